@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +25,6 @@
 #include <string>
 
 #include "app/shell/LAppDelegate.h"
-#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "app/transactions/LCategoriesWindow.h"
 #include "app/transactions/LPayeesWindow.h"
@@ -105,23 +105,23 @@ void NoteFilled(LRecordListWindow* window, ListWindow* which) {
   window->PostCommand(kCmdFrameClose);
 }
 
-class TimedPayeesWindow : public LPayeesWindow {
+// Notes the filling of the program's own list windows as the main
+// window's commands open them: their list is filled by the time they show.
+class FilledWatch : public QObject {
  public:
-  using LPayeesWindow::LPayeesWindow;
-  void OnInitDialog() override {
-    LPayeesWindow::OnInitDialog();
-    NoteFilled(this, &g.payees);
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* native = dynamic_cast<LCocoaWindowBase*>(watched);
+    LWindow* window = native && native->delegate() ? native->delegate()->llibWindow() : nullptr;
+    if (auto* payees = dynamic_cast<LPayeesWindow*>(window)) {
+      NoteFilled(payees, &g.payees);
+    } else if (auto* categories = dynamic_cast<LCategoriesWindow*>(window)) {
+      NoteFilled(categories, &g.categories);
+    }
+    return false;
   }
 };
-
-class TimedCategoriesWindow : public LCategoriesWindow {
- public:
-  using LCategoriesWindow::LCategoriesWindow;
-  void OnInitDialog() override {
-    LCategoriesWindow::OnInitDialog();
-    NoteFilled(this, &g.categories);
-  }
-};
+FilledWatch g_filled;
 
 // Runs the command as a click does, until the main window has refreshed
 // and painted; the time until the list was filled goes to *open.
@@ -254,9 +254,8 @@ int main(int argc, char** argv) {
   }
 
   InitProgramServices();
-  // The program's own entries, with windows that note when they are filled.
-  g_shellServices.runPayeesWindow = RunListWindow<TimedPayeesWindow>;
-  g_shellServices.runCategoriesWindow = RunListWindow<TimedCategoriesWindow>;
+  // The program's own windows, noted when they are filled.
+  QCoreApplication::instance()->installEventFilter(&g_filled);
   MainDialog window;
   g.main = &window;
   window.CreateAndShow();

@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
-#include "app/shell/LShellServices.h"
 #include "app/transactions/LPayeesWindow.h"
 #include "bench/BenchHome.h"
 #include "bench/RatioReporter.h"
@@ -214,11 +213,11 @@ int main(int argc, char** argv) {
   g.plain = &plain;
 
   // Find takes its text from this stand-in for the prompt.
-  g_shellServices.runTextPrompt = [](char text[], const char*, LNativeView, const char*, const char*, const char*,
-                                     const char*) {
-    CopyStringBounded(text, kFindToken, kShortTextSize);
-    return true;
-  };
+  SetTextPromptForTesting(
+      [](char text[], const char*, LNativeView, const char*, const char*, const char*, const char*) {
+        CopyStringBounded(text, kFindToken, kShortTextSize);
+        return true;
+      });
 
   bool matches = false;
   LPayeesWindow window(&profile);
@@ -248,6 +247,6 @@ int main(int argc, char** argv) {
   window.Run(nullptr);
   benchmark::Shutdown();
   plain.Destroy();
-  g_shellServices.runTextPrompt = nullptr;
+  SetTextPromptForTesting(nullptr);
   return matches ? 0 : 1;
 }

@@ -61,9 +61,9 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/LTextPrompt.h"
 #include "app/reconcile/LReconcileWindow.h"
 #include "app/shell/LAppDelegate.h"
-#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "app/transactions/LTransactionDialog.h"
 #include "bench/BenchBook.h"
@@ -168,13 +168,22 @@ LWindow* ModalWindow() {
   return modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
 }
 
+// The LWindow of a native window; null for any other object.
+LWindow* WindowOf(QObject* object) {
+  auto* native = dynamic_cast<LCocoaWindowBase*>(object);
+  return native && native->delegate() ? native->delegate()->llibWindow() : nullptr;
+}
+
 // The list control's view of a window.
 QTreeView* ListOf(LWindow* window, int list) {
   return static_cast<QTreeView*>(static_cast<QWidget*>(window->GetListView(list)));
 }
 
+void AnswerTransactionDialog(LTransactionDialog* dialog);
+
 // Watches the answers of the clicks: a message box shown (its text kept,
-// the box closed again), the reconcile window's list painted (the window
+// the box closed again), the Add/Edit Transaction dialog shown (answered,
+// AnswerTransactionDialog), the reconcile window's list painted (the window
 // closed again, its cells kept when asked).
 class AnswerWatch : public QObject {
  public:
@@ -192,6 +201,9 @@ class AnswerWatch : public QObject {
         boxText = (box->text() + " | " + box->informativeText()).toStdString();
         QMetaObject::invokeMethod(
             box, [box] { box->done(0); }, Qt::QueuedConnection);
+      } else if (auto* dialog = dynamic_cast<LTransactionDialog*>(WindowOf(watched))) {
+        QMetaObject::invokeMethod(
+            dialog->hWindow, [dialog] { AnswerTransactionDialog(dialog); }, Qt::QueuedConnection);
       }
     } else if (event->type() == QEvent::Paint && closeReconcile) {
       auto* window = dynamic_cast<LReconcileWindow*>(ModalWindow());
@@ -415,29 +427,14 @@ void BM_PlainFind(benchmark::State& state) {
 
 // ---- Saving a transaction ----
 
-// The Add/Edit Transaction dialog that types the amount of the next save
-// and presses OK as soon as it is shown.
-class TimedTransactionDialog : public LTransactionDialog {
- public:
-  using LTransactionDialog::LTransactionDialog;
-  void OnInitDialog() override {
-    LTransactionDialog::OnInitDialog();
-    char amount[kShortTextSize];
-    FormatMoney(*pProfile, NegateAmount(g.saveAmount), amount, "", false);
-    SetControlText(kIdEntryAmount, amount);
-    PostCommand(kCmdOK);
-  }
-  bool OnOK() override {
-    g.okPressed = Clock::now();
-    return LTransactionDialog::OnOK();
-  }
-};
-
-// The program's entry of the dialog, with the timed dialog.
-bool RunTimedTransactionDialog(const LShellWindowArgs& args) {
-  TimedTransactionDialog dialog(args.pDocument, std::to_string(args.nRecord).c_str(), args.nAccount, args.nPresetType,
-                                0, false);
-  return dialog.Run(args.hParent);
+// The Add/Edit Transaction dialog, once shown: the amount of the next save
+// typed and OK pressed at once.
+void AnswerTransactionDialog(LTransactionDialog* dialog) {
+  char amount[kShortTextSize];
+  FormatMoney(*dialog->pProfile, NegateAmount(g.saveAmount), amount, "", false);
+  dialog->SetControlText(kIdEntryAmount, amount);
+  g.okPressed = Clock::now();
+  dialog->SendCommand(kCmdOK);
 }
 
 // The stored amount of the edited transaction.
@@ -798,10 +795,9 @@ int main(int argc, char** argv) {
   if (!InstallBenchDataFile(transactions) || !WriteLargeBenchBook(transactions)) return 1;
 
   // The program's windows, with the prompt answered and the dialog's OK
-  // pressed at once.
+  // pressed at once (AnswerWatch).
   InitProgramServices();
-  g_shellServices.runTextPrompt = AnswerPrompt;
-  g_shellServices.runTransactionDialog = RunTimedTransactionDialog;
+  SetTextPromptForTesting(AnswerPrompt);
   app.installEventFilter(&g_watch);
   MainDialog window;
   window.nRegisterRowsReadWhole = readWhole;

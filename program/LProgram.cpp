@@ -1,33 +1,14 @@
-// The program's process-wide objects and the shell's services (LProgram.h).
+// The program's process-wide objects and the application's services
+// (LProgram.h).
 #include "program/LProgram.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "app/import/LCSVMatchDialogs.h"
-#include "app/import/LImportDialog.h"
-#include "app/kit/LTextPrompt.h"
-#include "app/online/LInstitutionDialog.h"
-#include "app/online/LInstitutionDirectory.h"
-#include "app/online/LRetrieveTransactions.h"
 #include "app/planning/LBudgets.h"
-#include "app/planning/LBudgetsWindow.h"
-#include "app/planning/LInvestmentDialog.h"
-#include "app/planning/LSchedulePosting.h"
-#include "app/planning/LScheduledInvestmentsWindow.h"
-#include "app/planning/LScheduledTransactionsWindow.h"
-#include "app/planning/LSecuritiesWindow.h"
-#include "app/reconcile/LReconcileWindow.h"
 #include "app/reports/LReportCommands.h"
-#include "app/reports/LReportReader.h"
-#include "app/settings/LOptionsPages.h"
-#include "app/settings/LPasswordDialogs.h"
-#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
-#include "app/transactions/LCategoriesWindow.h"
-#include "app/transactions/LPayeesWindow.h"
-#include "app/transactions/LSplitTransactionsWindow.h"
-#include "app/transactions/LTransactionDialog.h"
+#include "app/kit/LAppServices.h"
 #include "foundation/LLogFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LThread.h"
@@ -36,7 +17,6 @@
 #include "services/LClosingPrompts.h"
 #include "services/LCrashDetection.h"
 #include "services/LHelpTopics.h"
-#include "services/LInstallation.h"
 #include "services/LLaunchAgents.h"
 #include "services/LPushNotifications.h"
 #include "services/LRelatedPrograms.h"
@@ -51,48 +31,6 @@
 #include "toolkit/views/LPrintPreviewKeys.h"
 
 namespace {
-
-void PostDueSchedules(LProfile* profile) {
-  PostDueScheduledTransactions(profile);
-  PostDueScheduledInvestments(profile);
-}
-
-// The record's key as its text; "0" for none (a new record).
-std::string KeyText(int key) { return std::to_string(key); }
-
-bool RunTransactionDialogWindow(const LShellWindowArgs& args) {
-  LTransactionDialog dialog(args.pDocument, KeyText(args.nRecord).c_str(), args.nAccount, args.nPresetType, 0, false);
-  return dialog.Run(args.hParent);
-}
-
-bool RunSplitTransactionsWindow(const LShellWindowArgs& args) {
-  LSplitTransactionsWindow window(args.pDocument, KeyText(args.nRecord).c_str());
-  return window.Run(args.hParent);
-}
-
-bool RunInvestmentDialogWindow(const LShellWindowArgs& args) {
-  return RunInvestmentDialog(args.pDocument, args.hParent, KeyText(args.nAccount).c_str(),
-                             KeyText(args.nRecord).c_str());
-}
-
-bool RunPayeesWindow(const LShellWindowArgs& args) { return RunListWindow<LPayeesWindow>(args); }
-
-bool RunAddPayeeDialog(const LShellWindowArgs& args) { return LPayeeDialog(args.pDocument, "").Run(args.hParent); }
-
-bool RunCategoriesWindow(const LShellWindowArgs& args) { return RunListWindow<LCategoriesWindow>(args); }
-
-bool RunAddCategoryDialog(const LShellWindowArgs& args) {
-  return LCategoryDialog(args.pDocument, "").Run(args.hParent);
-}
-
-bool RunSecuritiesWindow(const LShellWindowArgs& args) { return RunListWindow<LSecuritiesWindow>(args); }
-
-// The start dialog on the selected account, then the reconcile window.
-bool RunReconcileDialog(const LShellWindowArgs& args) {
-  LReconcileDialog dialog(args.pDocument, KeyText(args.nAccount).c_str());
-  dialog.Run(args.hParent);
-  return dialog.bWindowRan;
-}
 
 // The hosts the main-window shell opens pages on; the social networks have
 // no configured page.
@@ -124,12 +62,12 @@ void OpenHelpTopicPage(const char* topic) { OpenHelpTopic(topic); }
 void StartCrashDetection(LMainWindow*) { CheckAbnormalTermination(GetRunLockFile()); }
 
 // The product services the main-window shell calls: the toolkit's part of
-// the one table (LMainWindowServices.h).
+// the application's table (LMainWindowServices.h).
 void InitMainWindowServices() {
   // The services' questions and progress show in windows from the start
   // (the installation's messages come before the main window).
   InstallServiceWindows();
-  LMainWindowServices& s = g_shellServices;
+  LMainWindowServices& s = g_appServices;
   s.getHost = GetShellHost;
   s.appendProductQuery = AppendProductQuery;
   s.appendUsageParameters = AppendUsageParameters;
@@ -234,67 +172,15 @@ bool InitSharedGlobals() {
 
 void InitProgramServices() {
   // The toolkit reads its product services from the one table.
-  UseMainWindowServices(g_shellServices);
-  g_shellServices.registerThreadName = RegisterThreadName;
-  g_shellServices.setThreadName = SetThreadName;
-  g_shellServices.postDueSchedules = PostDueSchedules;
-  // The entry windows of transactions and investments; a payment's save
-  // warns of the budgets it exceeds.
-  g_shellServices.runTransactionDialog = RunTransactionDialogWindow;
-  g_shellServices.runSplitTransactionsWindow = RunSplitTransactionsWindow;
-  g_shellServices.runInvestmentDialog = RunInvestmentDialogWindow;
-  // The statement imports: the review of OFX text and the CSV field matching.
-  g_shellServices.runImportDialog = RunImportDialog;
-  g_shellServices.runImportCSVFile = RunCSVMatchDialog;
-  g_shellServices.overBudget = FindExceededBudgets;
-  // Online banking: the statement download, and the account windows'
-  // institutions (added by hand, or replaced by the directory's where the
-  // build names a directory: without one the windows offer no download).
-  g_shellServices.runRetrieveTransactions = RunRetrieveTransactions;
-  g_shellServices.runInstitutionDialog = RunInstitutionDialog;
-  g_shellServices.downloadInstitutions = *GetInstitutionDirectoryURL() ? RestoreFinancialInstitutions : nullptr;
-  // The one-line text prompt of Find.
-  g_shellServices.runTextPrompt = RunTextPromptDialog;
-  // The windows of payees, categories and securities.
-  g_shellServices.runPayeesWindow = RunPayeesWindow;
-  g_shellServices.runPayeeDialog = RunAddPayeeDialog;
-  g_shellServices.runCategoriesWindow = RunCategoriesWindow;
-  g_shellServices.runCategoryDialog = RunAddCategoryDialog;
-  g_shellServices.runSecuritiesWindow = RunSecuritiesWindow;
-  // The password over the data, the Settings sheet and Change Password.
-  g_shellServices.runLogin = RunLoginDialog;
-  g_shellServices.runSettingsSheet = RunSettingsSheet;
-  g_shellServices.runChangePasswordDialog = RunChangePasswordDialog;
-  // Reconciling the selected account with its statement.
-  g_shellServices.runReconcileDialog = RunReconcileDialog;
+  UseMainWindowServices(g_appServices);
   // The product services: help topics, support pages, the version check and
   // crash detection.
   InitMainWindowServices();
-  g_shellServices.makeKnowledgeBaseURL = MakeKnowledgeBaseOrLocalURL;
-  g_shellServices.checkInstallation = CheckInstallation;
-  g_shellServices.removeUserInstallation = RemoveUserInstallation;
-  // "-installrelated" has something to install only when the maker has
-  // related programs for this system.
-  if (GetRelatedProgramCount() > 0) g_shellServices.runRelatedProgramsInstaller = RunRelatedProgramsInstaller;
-  // The scheduled lists and the schedules made from a register row.
-  g_shellServices.runScheduledTransactionsWindow = RunScheduledTransactionsWindow;
-  g_shellServices.runScheduledTransactionDialog = RunScheduledTransactionDialog;
-  g_shellServices.runScheduledInvestmentsWindow = RunScheduledInvestmentsWindow;
-  g_shellServices.runScheduledInvestmentDialog = RunScheduledInvestmentDialog;
-  // The reports, each through its period dialog; the category and payee
-  // reports open their journals.
-  g_shellServices.runCategoryReport = RunCategoryReportCommand;
-  g_shellServices.runPayeeReport = RunPayeeReportCommand;
-  g_shellServices.runAccountActivityReport = RunAccountActivityReportCommand;
-  g_shellServices.runBudgetReport = RunBudgetReportCommand;
-  g_shellServices.closeReportConnection = CloseKeptReportConnection;
-  // The budgets window, its wizard (also offered by the budget report when
-  // there is no budget) and its View Report.
-  g_shellServices.runBudgetsWindow = RunBudgetsWindow;
-  g_shellServices.runNewBudgetWizard = RunNewBudgetWizardOver;
-  g_shellServices.viewBudgetReport = RunBudgetReportOfBudget;
+  // A payment's save warns of the budgets it exceeds; the budgets window's
+  // View Report opens the budget report of the chosen budget.
+  g_appServices.overBudget = FindExceededBudgets;
+  g_appServices.viewBudgetReport = RunBudgetReportOfBudget;
   // Every entry of the table is set here (PursewellMain checks it before
-  // anything runs, FindMissingShellServices); only runSuiteDialog,
-  // downloadInstitutions and runRelatedProgramsInstaller may stay empty, as
-  // said above, and getShareAppId is (no application id).
+  // anything runs, FindMissingAppServices); only runSuiteDialog may stay
+  // empty, as said above, and getShareAppId is (no application id).
 }

@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
-#include "app/shell/LShellServices.h"
+#include "app/kit/LAppServices.h"
 #include "datastore/LInstall.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
 #include "program/LProgramJobs.h"
+#include "services/LCrashDetection.h"
 #include "services/LInstallation.h"
 #include "services/LRelatedPrograms.h"
+#include "services/LRelatedProgramsWindows.h"
 #include "toolkit/frame/LApplication.h"
 
 namespace {
@@ -35,7 +37,7 @@ void DeletePreferenceAndSecret(const char* section, const char* key) {
 }  // namespace
 
 void InitProcessEnvironment(int argc, char** argv) {
-  if (g_shellServices.registerThreadName) g_shellServices.registerThreadName("MAIN");
+  RegisterThreadName("MAIN");
   StoreProgramArguments(argc, argv);
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
@@ -82,7 +84,7 @@ uint32_t ParseHexMask(const char* text) {
 class LRelatedInstallerDelegate : public LApplicationDelegate {
  public:
   void ApplicationDidFinishLaunching() override {
-    g_shellServices.runRelatedProgramsInstaller();
+    RunRelatedProgramsInstaller();
     TerminateApplication();
   }
 };
@@ -101,7 +103,7 @@ class LCrashHandlerDelegate : public LApplicationDelegate {
 
 int RunUninstall() {
   std::vector<std::string> report;
-  const bool removed = g_shellServices.removeUserInstallation(&report);
+  const bool removed = RemoveUserInstallation(&report);
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   if (report.empty()) std::printf("Pursewell is not installed for this user.\n");
   std::printf("Your book, its backups and your settings are kept.\n");
@@ -109,10 +111,10 @@ int RunUninstall() {
 }
 
 int PursewellMain(int argc, char** argv) {
-  const std::string missing = FindMissingShellServices(g_shellServices);
+  const std::string missing = FindMissingAppServices(g_appServices);
   if (!missing.empty()) {
     std::fprintf(stderr,
-                 "pursewell: internal error: the program left these entries of the shell's service table empty "
+                 "pursewell: internal error: the program left these entries of the application's service table empty "
                  "(program/LProgram.cpp, InitProgramServices): %s\n",
                  missing.c_str());
     return kExitServicesMissing;
@@ -132,7 +134,9 @@ int PursewellMain(int argc, char** argv) {
   if (n >= 2 && std::strcmp(first, "-installer") == 0) InstallerLaunchFlag = true;
   if (n >= 2 && std::strncmp(first, "-installrelated", 15) == 0) {
     SetRelatedInstallMask(n > 2 ? ParseHexMask(args[2]) : 0);
-    if (GetRelatedInstallMask() == 0 || !g_shellServices.runRelatedProgramsInstaller) return 0;
+    // Nothing to install while the maker has no related programs for this
+    // system.
+    if (GetRelatedInstallMask() == 0 || GetRelatedProgramCount() == 0) return 0;
     LRelatedInstallerDelegate installer;
     return RunApplication(argc, argv, &installer);
   }

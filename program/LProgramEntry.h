@@ -9,7 +9,7 @@
 // to the parts that test it later ("-scheduled_launch", "-sevendays",
 // "-surveysched").
 //
-// Not here: the process-wide objects and the shell's services
+// Not here: the process-wide objects and the application's services
 // (program/LProgram.h), which main builds before it calls the start-up; the
 // crash record (services/LCrashDetection.h, offered at the next start).
 #pragma once
@@ -17,7 +17,7 @@
 // The whole start-up; the program's exit status. The executable's main
 // calls it; tests call it in their own process (the application object is
 // then the one the process already has). It begins with the check that
-// the shell's service table is whole (FindMissingShellServices): an empty
+// the application's service table is whole (FindMissingAppServices): an empty
 // entry is a fault of the build, so nothing else runs, standard error names
 // the entries, and the status is kExitServicesMissing.
 int PursewellMain(int argc, char** argv);

@@ -6,7 +6,7 @@
 // online help host is configured (https).
 //
 // Not here: the Help menu's items themselves (the main-window shell builds
-// them and calls these through its service table).
+// them and calls these through the application's service table).
 #pragma once
 
 #include "foundation/LString.h"

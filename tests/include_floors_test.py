@@ -27,8 +27,8 @@ HEADERS = ["app/planning/LBudgets.h", "app/transactions/LRules.h", "app/shell/LM
 LIBRARIES = {
     "foundation/CMakeLists.txt": "pw_add_library(pw_foundation LString.cpp)\n",
     "toolkit/CMakeLists.txt": "pw_add_gui_part(pw_gui_toolkit)\nadd_library(pw_gui STATIC)\n",
-    "app/shell/CMakeLists.txt": "pw_add_folder_library(pw_shell LINKS pw_gui)\n",
-    "app/planning/CMakeLists.txt": "pw_add_folder_library(pw_planning LINKS pw_shell)\n",
+    "app/shell/CMakeLists.txt": "pw_add_folder_library(pw_shell LINKS pw_planning pw_gui)\n",
+    "app/planning/CMakeLists.txt": "pw_add_folder_library(pw_planning LINKS pw_gui)\n",
 }
 
 # (what the case plants, its files, the faults expected as "file:line")
@@ -40,7 +40,7 @@ CASES = [
      {"net/LSocket.cpp": '#include "foundation/LString.h"\n#include "app/planning/LBudgets.h"\n'},
      ["net/LSocket.cpp:2"]),
     ("folders beside each other in the build include each other",
-     {"app/online/LDownload.cpp": '#include "net/LSocket.h"\n#include "app/shell/LMain.h"\n'
+     {"app/online/LDownload.cpp": '#include "net/LSocket.h"\n#include "app/kit/LList.h"\n'
                                   '#include "app/planning/LBudgets.h"\n',
       "services/LUpdate.cpp": '#include "app/transactions/LRules.h"\n'},
      ["app/online/LDownload.cpp:3", "services/LUpdate.cpp:1"]),
@@ -48,15 +48,15 @@ CASES = [
      {"app/kit/LList.cpp": '#include "toolkit/LWindow.h"\n#include "app/shell/LMain.h"\n'},
      ["app/kit/LList.cpp:2"]),
     ("an include relative to the file that runs up",
-     {"app/transactions/LRules.cpp": '#include "app/shell/LMain.h"\n'
+     {"app/transactions/LRules.cpp": '#include "app/kit/LList.h"\n'
                                      '#include "../planning/LBudgets.h"\n'},
      ["app/transactions/LRules.cpp:2"]),
     ("an include relative to the file spelled the long way round",
-     {"app/shell/LMain.cpp": '#include "./LMain.h"\n#include "../../services/LLinks.h"\n'},
-     ["app/shell/LMain.cpp:2"]),
+     {"app/kit/LList.cpp": '#include "./LList.h"\n#include "../../services/LLinks.h"\n'},
+     ["app/kit/LList.cpp:2"]),
     ("an include in angle brackets that runs up",
-     {"app/shell/LMain.cpp": "#include <string>\n#  include <app/planning/LBudgets.h>\n"},
-     ["app/shell/LMain.cpp:2"]),
+     {"app/transactions/LRules.cpp": "#include <string>\n#  include <app/planning/LBudgets.h>\n"},
+     ["app/transactions/LRules.cpp:2"]),
     ("a system header whose folder has a floor's name, beside one of the tree",
      {"datastore/LStore.cpp": "#include <net/if.h>\n#include <net/LSocket.h>\n"},
      ["datastore/LStore.cpp:2"]),
@@ -64,7 +64,7 @@ CASES = [
      {"toolkit/frame/LBar.cpp": '#include "toolkit/cocoa/LView.h"\n#include "../LWindow.h"\n'
                                 '#include <foundation/LString.h>\n',
       "program/main.cpp": '#include "app/reports/LReport.h"\n#include "LBuildSettings.h"\n',
-      "app/planning/LBudgets.cpp": '#include "LBudgets.h"\n#include "../shell/LMain.h"\n',
+      "app/shell/LMain.cpp": '#include "LMain.h"\n#include "../planning/LBudgets.h"\n',
       "app/online/LDownload.cpp": '#include "app/kit/LList.h"\n'},
      []),
     ("product code that includes the tests' helpers, a benchmark, a fuzz target or a test",
@@ -79,11 +79,11 @@ CASES = [
       "app/reports/LReport.cpp": '#include "app/planning/LBudgets.h"\n#include "app/extras/LExtra.h"\n'},
      ["app/reports/LReport.cpp:2"]),
     ("includes that reach a floor only through another folder",
-     {"app/reconcile/LMatch.cpp": '#include "app/transactions/LRules.h"\n#include "app/shell/LMain.h"\n',
+     {"app/online/LDownload.cpp": '#include "app/kit/LList.h"\n#include "app/transactions/LRules.h"\n',
       "app/reports/LReport.cpp": '#include "app/planning/LBudgets.h"\n#include "app/transactions/LRules.h"\n',
       "datastore/LStore.cpp": '#include "foundation/LString.h"\n#include "platform/LFolders.h"\n',
       "app/kit/LList.cpp": '#include "toolkit/LWindow.h"\n#include "toolkit/cocoa/LView.h"\n'},
-     ["app/kit/LList.cpp:2", "app/reconcile/LMatch.cpp:2"]),
+     ["app/kit/LList.cpp:2", "app/online/LDownload.cpp:2"]),
     ("a product library that links the tests' helpers",
      {**LIBRARIES,
       "testsupport/CMakeLists.txt": "add_library(pw_testsupport STATIC TestHome.cpp)\n",
@@ -93,7 +93,7 @@ CASES = [
     ("a folder library that links a higher one",
      {**LIBRARIES,
       "app/transactions/CMakeLists.txt": "pw_add_folder_library(pw_transactions\n"
-                                         "  LINKS pw_shell pw_planning)\n"},
+                                         "  LINKS pw_planning)\n"},
      ["app/transactions/CMakeLists.txt:1"]),
     ("target_link_libraries over several lines that links a higher library",
      {**LIBRARIES,
@@ -109,9 +109,10 @@ CASES = [
      ["toolkit/frame/CMakeLists.txt:2"]),
     ("a library that links a floor only through another library",
      {**LIBRARIES,
-      "app/transactions/CMakeLists.txt": "pw_add_folder_library(pw_transactions LINKS pw_shell)\n",
-      "app/reconcile/CMakeLists.txt": "pw_add_folder_library(pw_reconcile LINKS pw_transactions pw_shell)\n"},
-     ["app/reconcile/CMakeLists.txt:1"]),
+      "app/transactions/CMakeLists.txt": "pw_add_folder_library(pw_transactions LINKS pw_gui)\n",
+      "app/import/CMakeLists.txt": "pw_add_folder_library(pw_import LINKS pw_transactions)\n",
+      "app/online/CMakeLists.txt": "pw_add_folder_library(pw_online LINKS pw_import pw_transactions)\n"},
+     ["app/online/CMakeLists.txt:1"]),
     ("links that go down, to outside libraries or within the toolkit",
      {**LIBRARIES,
       "toolkit/frame/CMakeLists.txt": "pw_add_gui_part(pw_gui_frame)\n"

@@ -9,7 +9,7 @@
 // no SQL.
 #pragma once
 
-#include "app/shell/LShellServices.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
 #include "toolkit/LDialog.h"
@@ -78,5 +78,5 @@ class LCSVInvestmentMatchDialog : public LCSVMatchDialog {
 };
 
 // The field matching of the account's kind over the file args.pszInput
-// (the service table's runImportCSVFile); true when it imported.
+// (the main window's Import from CSV file); true when it imported.
 bool RunCSVMatchDialog(const LShellWindowArgs& args);

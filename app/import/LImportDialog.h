@@ -13,7 +13,7 @@
 
 #include "app/import/LStatementImport.h"
 #include "app/kit/LAmountListViewSorter.h"
-#include "app/shell/LShellServices.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LEmbeddedWindow.h"
 #include "toolkit/LInterWinMessageHandler.h"
@@ -197,6 +197,6 @@ class LImportDialog : public LResizableDialog {
 // what shows the account. The statement download calls it directly.
 bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement);
 
-// The same review for the main window's file import (the service table's
-// runImportDialog): args.pStatement over args.nAccount.
+// The same review for the main window's file import (Import from OFX/QFX
+// file): args.pStatement over args.nAccount.
 bool RunImportDialog(const LShellWindowArgs& args);

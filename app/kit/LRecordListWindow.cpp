@@ -27,7 +27,6 @@ const LKeyTableFiller kRecordListKeysFiller(gRecordListKeys, kRecordListBindings
 
 // What Find says while no text prompt is set (the words of the shell's
 // kCommandNotAvailable).
-constexpr const char* kFindNotAvailable = "This command is not available yet.";
 
 // Whether the text holds nothing but characters below '!'.
 bool IsBlankSearch(const char* text) {
@@ -71,9 +70,8 @@ LListFrameInfo RecordListFrame(const LRecordListInfo& i) {
 
 }  // namespace
 
-LRecordListWindow::LRecordListWindow(LProfile* document, const LRecordListInfo& info,
-                                     const LTextPromptFunction* findPrompt)
-    : LListFrameWindow(RecordListFrame(info)), pDocument(document), info(info), pFindPrompt(findPrompt) {}
+LRecordListWindow::LRecordListWindow(LProfile* document, const LRecordListInfo& info)
+    : LListFrameWindow(RecordListFrame(info)), pDocument(document), info(info) {}
 
 void LRecordListWindow::OnInitDialog() {
   CreateFrame(this, info.columns);
@@ -224,12 +222,7 @@ int LRecordListWindow::SelectNextMatch(int first) {
 
 void LRecordListWindow::OnFind() {
   if (GetListRowCount(kIdRecordList) <= 0) return;
-  const LTextPromptFunction prompt = pFindPrompt ? *pFindPrompt : nullptr;
-  if (!prompt) {
-    ShowMessageOk(hView, kFindNotAvailable, info.findTitle);
-    return;
-  }
-  if (!prompt(szFindText, info.findTitle, hView, kFindPromptLabel, nullptr, nullptr, "OK")) return;
+  if (!RunTextPromptDialog(szFindText, info.findTitle, hView, kFindPromptLabel, nullptr, nullptr, "OK")) return;
   if (IsBlankSearch(szFindText)) {
     bFound = false;
     ShowMessageOk(hView, "Please enter a valid string to search", info.findTitle);

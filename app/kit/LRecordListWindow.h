@@ -60,9 +60,7 @@ struct LRecordListInfo {
 
 class LRecordListWindow : public LListFrameWindow, public LListViewSorter {
  public:
-  // findPrompt: where Find looks up the text prompt each time it runs (the
-  // shell's service entry, which the program or a test sets).
-  LRecordListWindow(LProfile* document, const LRecordListInfo& info, const LTextPromptFunction* findPrompt);
+  LRecordListWindow(LProfile* document, const LRecordListInfo& info);
 
   void OnInitDialog() override;
   // Find and Find Next besides the frame's commands.
@@ -116,15 +114,14 @@ class LRecordListWindow : public LListFrameWindow, public LListViewSorter {
   // Selects the row of the key, scrolled into view; false when no row has it.
   bool SelectRowOfKey(const char* key);
 
-  LProfile* pDocument;                     // the main window's document; not owned
-  std::vector<int64_t> rowKeys;            // the rows' keys in list order, for the search; see bRowKeysStale
-  bool bRowKeysStale = true;               // rowKeys no longer follows the list (refilled or sorted since)
-  size_t nSortCompares = 0;                // comparisons the list's sorts asked for, counted while filling
-  const LRecordListInfo& info;             // static
-  const LTextPromptFunction* pFindPrompt;  // not owned; an empty entry: Find says it is not available
-  char szFindText[kShortTextSize] = {};    // the last search text
-  int nFindRow = -1;                       // row of the last match; -1: the next search starts at the top
-  bool bFound = false;                     // the last Find or Find Next found a row
+  LProfile* pDocument;                   // the main window's document; not owned
+  std::vector<int64_t> rowKeys;          // the rows' keys in list order, for the search; see bRowKeysStale
+  bool bRowKeysStale = true;             // rowKeys no longer follows the list (refilled or sorted since)
+  size_t nSortCompares = 0;              // comparisons the list's sorts asked for, counted while filling
+  const LRecordListInfo& info;           // static
+  char szFindText[kShortTextSize] = {};  // the last search text
+  int nFindRow = -1;                     // row of the last match; -1: the next search starts at the top
+  bool bFound = false;                   // the last Find or Find Next found a row
 
  private:
   // Selects only the first row from `first` on that the search text finds

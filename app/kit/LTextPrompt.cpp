@@ -18,6 +18,8 @@ const LLayoutControl kTextPromptControls[] = {
 
 const LLayoutTable kTextPromptLayout = {kTextPromptControls, std::size(kTextPromptControls), {88, 18, 362, 248}};
 
+LTextPromptFunction g_testAnswer = nullptr;  // SetTextPromptForTesting's
+
 }  // namespace
 
 void TextPromptLayout(LWindow* w, int x, int y, bool withButtons) {
@@ -58,8 +60,11 @@ bool LTextPromptDialog::OnOK() {
 
 void LTextPromptDialog::OnHelp() { OpenWindowHelpTopic(pHelpTopic ? pHelpTopic : "index"); }
 
+void SetTextPromptForTesting(LTextPromptFunction answer) { g_testAnswer = answer; }
+
 bool RunTextPromptDialog(char text[kShortTextSize], const char* title, LNativeView parentView, const char* label,
                          const char* helpTopic, const char* greyPrompt, const char* okTitle) {
+  if (g_testAnswer) return g_testAnswer(text, title, parentView, label, helpTopic, greyPrompt, okTitle);
   // The dialog writes a copy, so that Cancel leaves the caller's text alone.
   char typed[kShortTextSize];
   CopyStringBounded(typed, text, sizeof typed);

@@ -37,7 +37,10 @@ void TextPromptLayout(LWindow* dialog, int x, int y, bool withButtons);
 bool RunTextPromptDialog(char text[kShortTextSize], const char* title, LNativeView parentView, const char* label,
                          const char* helpTopic, const char* greyPrompt, const char* okTitle);
 
-// A function that runs a text prompt as RunTextPromptDialog does (the
-// program's is that one; a test's may answer without a window).
+// A function that answers a text prompt as RunTextPromptDialog does.
 using LTextPromptFunction = bool (*)(char text[], const char* title, LNativeView parentView, const char* label,
                                      const char* helpTopic, const char* greyPrompt, const char* okTitle);
+// Tests only: RunTextPromptDialog answers through the function instead of
+// showing the dialog (a test's may answer without a window); null: the
+// dialog again.
+void SetTextPromptForTesting(LTextPromptFunction answer);

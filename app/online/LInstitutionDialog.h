@@ -1,7 +1,7 @@
 // The Add Financial Institution dialog as the account dialog runs it: made
 // on the document, it keeps the key of the institution it stored. Its
 // fields, their checks, the write and its layout are LAddFIDialog's; the
-// account dialog reaches it through the shell's service table.
+// account dialog (app/shell) runs it.
 #pragma once
 
 #include "app/online/LAddFIDialog.h"

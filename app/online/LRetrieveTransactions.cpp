@@ -7,7 +7,7 @@
 #include "app/import/LImportDialog.h"
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LQuestionPrompt.h"
-#include "app/shell/LInstitutionPrompts.h"
+#include "app/online/LInstitutionPrompts.h"
 #include "datastore/LFinancialInstitutionsTable.h"
 #include "foundation/LFormat.h"
 #include "toolkit/LMessageBox.h"

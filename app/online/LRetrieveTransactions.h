@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/online/LOFXDownload.h"
-#include "app/shell/LShellServices.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "toolkit/LDialog.h"
 #include "toolkit/LProgressDialog.h"
 
@@ -52,8 +52,8 @@ class LOFXDownloadProgress : public LProgressDialog {
   LOFXConnection* pConnection;        // the caller's
 };
 
-// One statement download for the selected account (the shell service
-// runRetrieveTransactions): the missing values asked for (*args.pEditAccount
+// One statement download for the main window's selected account (its
+// Retrieve Transactions command): the missing values asked for (*args.pEditAccount
 // set when the user wants to set them up), the password asked for when none
 // is stored (used for this download only), the request posted under the
 // progress window, and an accepted reply handed to the import review of

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "app/kit/LAppServices.h"
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LKeyBindingTables.h"
 #include "foundation/LFormat.h"
@@ -248,7 +249,7 @@ void LBudgetsWindow::OnLabelEdited(int listId, const char* text) {
 void LBudgetsWindow::OnViewReport() {
   char key[kShortTextSize];
   if (!GetSelectedKey(key)) return;
-  g_shellServices.viewBudgetReport(pDocument, hView, static_cast<int>(ParseInt64(key)));
+  g_appServices.viewBudgetReport(pDocument, hView, static_cast<int>(ParseInt64(key)));
 }
 
 // ---- The wizard and the sheet ----

@@ -4,7 +4,7 @@
 // context menu. Its rows come from LBudgetRows.h, its writes go through
 // LBudgets.h; it runs no SQL. The budget report itself belongs to the
 // reports, which stand above this folder: the program hands it in through
-// the shell's service table (viewBudgetReport).
+// the application's service table (LAppServices.h, viewBudgetReport).
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 #include "app/kit/LCommandIds.h"
 #include "app/kit/LListFrameWindow.h"
 #include "app/planning/LBudgetPages.h"
-#include "app/shell/LShellServices.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LListView.h"
 #include "toolkit/frame/LPopupMenu.h"

@@ -4,6 +4,7 @@
 #include "app/planning/LInvestmentDialog.h"
 
 #include <cstring>
+#include <string>
 #include <ctime>
 #include <iterator>
 #include <vector>
@@ -228,4 +229,9 @@ bool LInvestmentDialog::OnOK() {
       ShowErrorMessage("The investment was not written: the data file could not be changed. Nothing was saved.");
       return false;
   }
+}
+
+bool RunInvestmentDialogWindow(const LShellWindowArgs& args) {
+  return RunInvestmentDialog(args.pDocument, args.hParent, std::to_string(args.nAccount).c_str(),
+                             std::to_string(args.nRecord).c_str());
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/kit/LDialogLayout.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "app/planning/LInvestmentForm.h"
 #include "datastore/LDocument.h"
 
@@ -64,3 +65,6 @@ class LInvestmentDialog : public LRecordDialog {
 // Runs the dialog over the view for the account and the investment (empty
 // or "0": a new one); true when it ended with OK.
 bool RunInvestmentDialog(LProfile* profile, LNativeView parentView, const char* accountKey, const char* investmentKey);
+// The dialog as the main window opens it: the selected investment account
+// and the row's investment (0: a new one).
+bool RunInvestmentDialogWindow(const LShellWindowArgs& args);

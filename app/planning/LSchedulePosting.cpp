@@ -66,7 +66,7 @@ void PostDueOccurrences(LScheduleTable& schedules, const char* kind, const char*
 
 // Walks every schedule of the table in table order.
 template <class Post>
-void PostDueSchedules(LDataStore* store, LScheduleTable& schedules, const char* kind, Post post) {
+void PostDueSchedulesOfTable(LDataStore* store, LScheduleTable& schedules, const char* kind, Post post) {
   const LString sql = StringPrintf("SELECT ID FROM %s ORDER BY rowid", schedules.table.szTable);
   for (const LShortString& key : QueryColumnTexts(store, sql.c_str()))
     PostDueOccurrences(schedules, kind, key, [&](const char* date) { return post(key, date); });
@@ -78,7 +78,7 @@ void PostDueScheduledTransactions(LProfile* profile) {
   LTransactionsTable transactions(profile->pStore);
   LScheduledTransactionsTable schedules(profile->pStore);
   OpenPostingBatch(transactions);
-  PostDueSchedules(profile->pStore, schedules, "Scheduled transaction", [&](const char* key, const char* date) {
+  PostDueSchedulesOfTable(profile->pStore, schedules, "Scheduled transaction", [&](const char* key, const char* date) {
     return PostScheduledTransaction(profile, transactions, key, date);
   });
   ClosePostingBatch(transactions);
@@ -86,9 +86,14 @@ void PostDueScheduledTransactions(LProfile* profile) {
 
 void PostDueScheduledInvestments(LProfile* profile) {
   LScheduledInvestmentsTable schedules(profile->pStore);
-  PostDueSchedules(
+  PostDueSchedulesOfTable(
       profile->pStore, schedules, "Scheduled investment transaction",
       [&](const char* key, const char* date) { return PostScheduledInvestment(profile->pStore, key, date); });
+}
+
+void PostDueSchedules(LProfile* profile) {
+  PostDueScheduledTransactions(profile);
+  PostDueScheduledInvestments(profile);
 }
 
 // ---- Balance batch ----

@@ -18,6 +18,9 @@
 void PostDueScheduledTransactions(LProfile* profile);
 // The same for the scheduled investment transactions.
 void PostDueScheduledInvestments(LProfile* profile);
+// Both: the due scheduled transactions, then the due scheduled investments
+// (the main window's start and its login).
+void PostDueSchedules(LProfile* profile);
 
 // ---- The posting run's balance batch ----
 

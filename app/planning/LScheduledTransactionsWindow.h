@@ -12,7 +12,7 @@
 #include "app/kit/LDialogLayout.h"
 #include "app/planning/LScheduleListWindow.h"
 #include "app/planning/LSchedulePeriodControls.h"
-#include "app/shell/LShellServices.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "app/transactions/LEntryBoxes.h"
 
 // Controls of the dialog (the layout table's ids).

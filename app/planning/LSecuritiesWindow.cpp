@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/planning/LSecurities.h"
-#include "app/shell/LShellServices.h"
 #include "app/transactions/LFormOutcome.h"
 #include "foundation/LLocaleFormat.h"
 
@@ -99,8 +98,7 @@ bool LSecurityDialog::OnOK() {
 
 // ---- The window ----
 
-LSecuritiesWindow::LSecuritiesWindow(LProfile* document)
-    : LRecordListWindow(document, kSecuritiesInfo, &g_shellServices.runTextPrompt) {}
+LSecuritiesWindow::LSecuritiesWindow(LProfile* document) : LRecordListWindow(document, kSecuritiesInfo) {}
 
 void LSecuritiesWindow::FillList() {
   LKeyedTextRows rows;
@@ -146,3 +144,5 @@ bool LSecuritiesWindow::FindMatches(const char* text, std::vector<int64_t>* keys
   LSecuritiesTable table(pDocument->pStore);
   return FindSecuritiesContaining(table, text, keys);
 }
+
+bool RunSecuritiesWindow(const LShellWindowArgs& args) { return RunListWindow<LSecuritiesWindow>(args); }

@@ -6,6 +6,7 @@
 
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LRecordListWindow.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "datastore/LDocument.h"
 
 // The Add/Edit Security dialog's layout: the callback creates the controls of
@@ -43,3 +44,7 @@ class LSecuritiesWindow : public LRecordListWindow {
   std::string DeleteQuestion(const std::vector<std::string>& keys) override;
   bool FindMatches(const char* text, std::vector<int64_t>* keys) override;
 };
+
+// The list as the main window opens it; true when the book changed while it
+// was open.
+bool RunSecuritiesWindow(const LShellWindowArgs& args);

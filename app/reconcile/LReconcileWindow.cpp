@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <iterator>
+#include <string>
 
 #include "app/kit/LAmountColumnTitles.h"
 #include "foundation/LFormat.h"
@@ -364,4 +365,10 @@ bool LReconcileWindow::OnOK() {
   // A refusal leaves every mark as it was; the totals show the balances.
   ShowTotals();
   return bOK;
+}
+
+bool RunReconcileDialog(const LShellWindowArgs& args) {
+  LReconcileDialog dialog(args.pDocument, std::to_string(args.nAccount).c_str());
+  dialog.Run(args.hParent);
+  return dialog.bWindowRan;
 }

@@ -13,6 +13,7 @@
 
 #include "app/kit/LAmountListViewSorter.h"
 #include "app/kit/LDialogLayout.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "app/reconcile/LReconcile.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
@@ -111,3 +112,7 @@ class LReconcileWindow : public LFrameWindow, public LListViewExtColumnHandler, 
   // The tip of the last refused cell edit, until it is shown.
   char szPendingTip[kShortTextSize] = {};
 };
+
+// The start dialog on the main window's selected account, then the
+// reconcile window; true when the window ran (it may have changed the book).
+bool RunReconcileDialog(const LShellWindowArgs& args);

@@ -1,6 +1,7 @@
 // The main window's report commands (LReportCommands.h).
 #include "app/reports/LReportCommands.h"
 
+#include "app/planning/LBudgetsWindow.h"
 #include "app/reports/LCategoryReport.h"
 #include "app/reports/LPayeeReport.h"
 #include "app/reports/LAccountActivityReport.h"
@@ -58,14 +59,9 @@ bool RunBudgetReportCommand(const LShellWindowArgs& args) {
   LProfile* profile = args.pDocument;
   const LNativeView parent = args.hParent;
   if (!HasLiveBudget(profile->pStore)) {
-    const auto wizard = g_shellServices.runNewBudgetWizard;
-    if (!wizard) {
-      ShowMessageOk(parent, "There are no budgets set up at this time.", "Budget Report");
-      return false;
-    }
     if (!AskTwoButtonsFirst(parent, "There are no budgets set up at this time.  Would you like to create a new budget?",
                             "Budget Report", "Create new budget", "Cancel") ||
-        !wizard(profile, parent))
+        !RunNewBudgetWizardOver(profile, parent))
       return false;
   }
   // The dialog computes its own period from its month and year; it starts

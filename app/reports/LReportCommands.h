@@ -1,16 +1,15 @@
 // The report commands of the main window (its Reports menu, side panel and
 // Print Transactions): each asks for the period in its dialog, builds the
-// report, shows it in the report view and frees its rows. The program hands
-// them to the main window through the shell's service table, one typed
-// entry each.
+// report, shows it in the report view and frees its rows. The main window
+// calls them by name (MainDialog::RunWindow).
 #pragma once
 
-#include "app/shell/LShellServices.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LNativeHandles.h"
 
-// The shell's window entries of the reports (LShellServices.h): each asks
-// for its period over args.hParent, builds its report and shows it.
+// The main window's report windows (LShellWindow, LShellWindowArgs.h):
+// each asks for its period over args.hParent, builds its report and shows it.
 // Income and expenses by category, and expenses by payee: true when a
 // journal opened from the report changed the book, so that the main window
 // brings its balances and lists up to date.

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "app/settings/LAddressChecks.h"
-#include "app/shell/LShellServices.h"
+#include "services/LHelpTopics.h"
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LSystemUtils.h"
@@ -53,10 +53,7 @@ bool IsEmailFlagSet(const char* key) {
 void SetEmailFlag(const char* key, bool on) { SetProfileString(kEmailSection, key, on ? "1" : "0"); }
 
 // The knowledge-base page of the dialog; empty when no help host is set up.
-void MakeHelpURL(char url[kShortTextSize]) {
-  url[0] = '\0';
-  if (g_shellServices.makeKnowledgeBaseURL) g_shellServices.makeKnowledgeBaseURL(url, kEmailSettingsHelpArticle);
-}
+void MakeHelpURL(char url[kShortTextSize]) { MakeKnowledgeBaseOrLocalURL(url, kEmailSettingsHelpArticle); }
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <iterator>
 
-#include "app/shell/LInstitutionPrompts.h"
-#include "app/shell/LShellServices.h"
+#include "app/online/LInstitutionDialog.h"
+#include "app/online/LInstitutionPrompts.h"
 #include "app/shell/LAccountsListModel.h"
 #include "datastore/LAccountBalances.h"
 #include "datastore/LAccountsTable.h"
@@ -347,7 +347,7 @@ void LAccountDialog::OnInstitutionChanged() {
       bInstitutionDataChanged = false;
     }
     char key[kShortTextSize] = "";
-    if (g_shellServices.runInstitutionDialog(pDocument, hView, key)) {
+    if (RunInstitutionDialog(pDocument, hView, key)) {
       FillInstitutionList(true);
       SelectPullDownItem(kIdInstitution,
                          FindPullDownItemByData(kIdInstitution, static_cast<uint64_t>(ParseInt64(key))));

@@ -4,7 +4,6 @@
 #include "app/shell/LAccountsList.h"
 
 #include "app/shell/LAccountDialog.h"
-#include "app/shell/LShellServices.h"
 #include "datastore/LAccountsTable.h"
 #include "foundation/LLocaleFormat.h"
 #include "toolkit/LMessageBox.h"
@@ -52,7 +51,7 @@ const char* DeleteQuestionSuffix(bool hasTransactions, bool inBudget) {
 }  // namespace
 
 LAccountsListWindow::LAccountsListWindow(LProfile* document)
-    : LRecordListWindow(document, kAccountsInfo, &g_shellServices.runTextPrompt), model(document->pStore) {}
+    : LRecordListWindow(document, kAccountsInfo), model(document->pStore) {}
 
 void LAccountsListWindow::FillList() {
   const bool read = model.Load();

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/shell/LBackupDialog.h"
-#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LBackup.h"
 #include "datastore/LInstall.h"
@@ -23,6 +22,7 @@
 #include "foundation/LStandardFolders.h"
 #include "foundation/LSystemUtils.h"
 #include "platform/PlatformMainLoop.h"
+#include "services/LInstallation.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/frame/LStartupGate.h"
 
@@ -174,7 +174,7 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
   }
   // A first start or an upgrade records the installation; a per-user
   // install starts the installed copy instead of this one.
-  if (g_shellServices.checkInstallation && !g_shellServices.checkInstallation(InstallerLaunchFlag)) {
+  if (!CheckInstallation(InstallerLaunchFlag)) {
     TerminateApplication();
     return;
   }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/kit/LDialogLayout.h"
-#include "app/shell/LShellServices.h"
 #include "datastore/LBackup.h"
 #include "datastore/LInstall.h"
 #include "datastore/LSQLDatabase.h"
@@ -21,6 +20,7 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LSystemUtils.h"
 #include "platform/PlatformFolders.h"
+#include "services/LHelpTopics.h"
 #include "toolkit/LFilePanels.h"
 #include "toolkit/LMessageBox.h"
 
@@ -181,9 +181,8 @@ void LBackupOptionsDialog::OnCommand(int command, int extraDetail) {
 }
 
 void LBackupOptionsDialog::OnHelp() {
-  if (!g_shellServices.makeKnowledgeBaseURL) return;
   char url[kShortTextSize];
-  g_shellServices.makeKnowledgeBaseURL(url, kBackupHelpArticle);
+  MakeKnowledgeBaseOrLocalURL(url, kBackupHelpArticle);
   if (url[0]) OpenURL(url);
 }
 

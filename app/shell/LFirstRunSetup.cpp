@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/kit/LQuestionPrompt.h"
+#include "app/settings/LPasswordDialogs.h"
 #include "app/shell/LAccountDialog.h"
-#include "app/shell/LShellServices.h"
 #include "datastore/LAccountsTable.h"
 #include "datastore/LFinancialInstitutionsTable.h"
 #include "toolkit/LMessageBox.h"
@@ -71,6 +71,6 @@ bool RunFirstRunSetup(LProfile* document, LNativeView parentView) {
                    "recommend you set up a password for Pursewell.\nYou can always remove or "
                    "change the password later.",
                    "Pursewell Security - Password", "Secure Pursewell", "No Thanks"))
-    g_shellServices.runChangePasswordDialog(document, parentView);
+    RunChangePasswordDialog(document, parentView);
   return result;
 }

@@ -7,8 +7,9 @@
 #include <iterator>
 
 #include "app/kit/LKeyBindingTables.h"
+#include "app/planning/LSchedulePosting.h"
+#include "app/reports/LReportReader.h"
 #include "app/shell/LAppDelegate.h"
-#include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
@@ -166,7 +167,7 @@ MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
 MainDialog::~MainDialog() {
   if (profile.pStore) profile.pStore->fnWriteCommitting = nullptr;
   if (hView) Destroy();
-  if (g_shellServices.closeReportConnection) g_shellServices.closeReportConnection();
+  CloseKeptReportConnection();
   monthCache.Closing(profile.pStore);
 }
 
@@ -174,8 +175,7 @@ void MainDialog::OnInitDialog() {
   // 1. Due scheduled transactions and investments are posted first; in a
   // book with a password, after the login (RunLogin), since nothing writes
   // the book before someone has logged in.
-  if (g_shellServices.postDueSchedules && !IsPasswordEnabled() && !bStartWritesHeld)
-    g_shellServices.postDueSchedules(&profile);
+  if (!IsPasswordEnabled() && !bStartWritesHeld) PostDueSchedules(&profile);
   // 2. The background of the client area.
   LStaticStyle plain;
   CreateStaticTextWithStyle(kIdMainBackground, "", &plain);
@@ -272,7 +272,7 @@ void MainDialog::RunHeldStartWrites() {
     monthCache.Opened(profile.pStore);
   }
   // The writes OnInitDialog left, in its order.
-  if (g_shellServices.postDueSchedules && !IsPasswordEnabled()) g_shellServices.postDueSchedules(&profile);
+  if (!IsPasswordEnabled()) PostDueSchedules(&profile);
   ProtectOldTextFieldsOnce();
   const std::vector<std::string> messages = std::move(arrHeldMessages);
   arrHeldMessages.clear();

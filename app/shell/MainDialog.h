@@ -7,9 +7,9 @@
 //
 // The window holds no data logic: it asks its models (LAccountsModel,
 // LRegisterModel, LInvestmentListModel) for its rows, sends every write to
-// the engine (the table classes of datastore/LAppTables.h), and reaches the
-// windows of the app folders above the shell through the shell's service table
-// (LShellServices.h). It runs no statements of its own.
+// the engine (the table classes of datastore/LAppTables.h), and opens the
+// windows of the app folders (transactions, planning, reports, ...) by
+// calling them (RunWindow). It runs no statements of its own.
 #pragma once
 #include <string>
 #include <vector>
@@ -17,11 +17,11 @@
 #include "app/kit/LAmountListViewSorter.h"
 #include "app/kit/LCommandIds.h"
 #include "app/kit/LKeyBindingTables.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "app/shell/LAccountsModel.h"
 #include "app/shell/LInvestmentListModel.h"
 #include "app/shell/LRegisterModel.h"
 #include "app/shell/LRegisterReader.h"
-#include "app/shell/LShellServices.h"
 #include "datastore/LDocument.h"
 #include "datastore/LFinance.h"
 #include "datastore/LMonthlyBalances.h"
@@ -292,7 +292,7 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // LWindow's message, held while the start's writes are.
   void ShowErrorMessage(const char* text);
   // The windows running over the main window that may write the book (the
-  // windows of RunServiceWindow, the accounts list): while any runs, each
+  // windows of RunWindow, the accounts list): while any runs, each
   // write committed on the book's connection, also one of a window opened
   // from another (a journal opened from a report), has the main window
   // read the book again once the writes pause (FollowBookWrites), so
@@ -367,25 +367,24 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Brings the window up to date after a data command (kRefresh* bits of
   // MainDialogData.h).
   void RefreshAfterDataChange(unsigned parts);
-  // Runs a window of an app folder above the shell through its entry of the service
-  // table (set: the program's start-up check saw to it) with the selected
-  // account, the record and the period. When the window answers that the
+  // Runs a window of an app folder (RunPayeesWindow, RunBudgetsWindow, ...)
+  // with the selected account, the record and the period. When the window answers that the
   // book changed, the balances, the list and the side panel are brought up
-  // to date. The entry's answer.
+  // to date. The window's answer.
   // editAccount, when given, is set by a window that asks for the account
   // dialog afterwards (the statement download).
   // statement, when given, goes to the import review, which takes it over.
   // With releaseImportMemory, the window paints itself over the closed
   // windows at once, then gives the import's memory back
   // (ReleaseImportMemory), then shows the book again.
-  bool RunServiceWindow(LShellWindow entry, int record = 0, int presetType = -1, const char* input = nullptr,
-                        bool* editAccount = nullptr, LString* statement = nullptr, bool releaseImportMemory = false);
+  bool RunWindow(LShellWindow window, int record = 0, int presetType = -1, const char* input = nullptr,
+                 bool* editAccount = nullptr, LString* statement = nullptr, bool releaseImportMemory = false);
   // ---- Retrieve Transactions (MainDialogRetrieve.cpp) ----
   // Command 3009 over the selected account: the institutions' digest
   // checked (a restore offered when it changed), then downloads while the
   // user asks to set up the account and closes its dialog with OK.
   void OnRetrieveTransactions();
-  // One download for the account (the service runRetrieveTransactions);
+  // One download for the account (RunRetrieveTransactions);
   // true when the user asked to edit the account afterwards.
   bool RetrieveTransactions(const char* accountKey);
   // Asks whether to set up the missing online-banking value now; true for

@@ -1,13 +1,19 @@
 // The main window's command table (kMainCommands, MainDialog.h): every menu
 // item, toolbar button, side-panel item, key and list action of the window
-// with the handler it runs, and the handlers that only open a window of a
-// folder above the shell; the enable states of menus and side panel; the
+// with the handler it runs, and the handlers that only open a window of
+// another app folder; the enable states of menus and side panel; the
 // register's context menu, the account drop-down menu, the tray menu, the
 // window's key table and key translation, and the Settings sheet.
 #include <iterator>
 
 #include "app/kit/LKeyBindingTables.h"
-#include "app/shell/LShellServices.h"
+#include "app/planning/LBudgetsWindow.h"
+#include "app/planning/LScheduledTransactionsWindow.h"
+#include "app/planning/LSecuritiesWindow.h"
+#include "app/reports/LReportCommands.h"
+#include "app/settings/LOptionsPages.h"
+#include "app/transactions/LCategoriesWindow.h"
+#include "app/transactions/LPayeesWindow.h"
 #include "app/shell/MainDialog.h"
 #include "app/shell/MainDialogData.h"
 #include "toolkit/LMessageBox.h"
@@ -68,10 +74,10 @@ constexpr bool kActsOnRows = true;
 
 // Every command of the main window and what handles it: the menus, the
 // toolbar, the side panel, the key table (LKeyBindingTables.cpp) and the
-// lists and selectors send these ids (LCommandIds.h). A window of a folder
-// above the shell is reached through its entry of the shell's service table,
-// named in its handler below the table; the other handlers are in the
-// files named at their groups.
+// lists and selectors send these ids (LCommandIds.h). A window of another
+// app folder is opened by its handler below the table, which names its run
+// function (RunPayeesWindow, ...); the other handlers are in the files
+// named at their groups.
 const LMainCommand kMainCommands[] = {
     // The application (the tray menu) and the Settings sheet.
     {kCmdShowMainWindow,
@@ -89,7 +95,7 @@ const LMainCommand kMainCommands[] = {
     {kCmdViewAccounts, [](MainDialog& w) { w.OnViewAccounts(); }},
     {kCmdBackUpData, [](MainDialog& w) { w.OnBackUpData(); }},
     {kCmdRestoreData, [](MainDialog& w) { w.OnRestoreData(); }},
-    // The windows of the app folders above the shell (below the table).
+    // The windows of the other app folders (below the table).
     {kCmdAddCategory, [](MainDialog& w) { w.OnAddCategory(); }},
     {kCmdCategories, [](MainDialog& w) { w.OnCategories(); }},
     {kCmdAddPayee, [](MainDialog& w) { w.OnAddPayee(); }},
@@ -102,7 +108,7 @@ const LMainCommand kMainCommands[] = {
     {kCmdReportAccountActivity, [](MainDialog& w) { w.OnReportAccountActivity(); }},
     {kCmdPrintTransactions, [](MainDialog& w) { w.OnReportAccountActivity(); }},
     {kCmdScheduledTransactions, [](MainDialog& w) { w.ShowScheduledTransactions(); }},
-    // Windows of the folders above the shell with checks of their own first:
+    // Windows of the other app folders with checks of their own first:
     // reconcile and transfer (MainDialogDataDialogs.cpp), the scheduled
     // investments (MainDialogDataEdit.cpp), the statement download
     // (MainDialogRetrieve.cpp) and the imports (MainDialogImport.cpp); the
@@ -167,19 +173,19 @@ const LMainCommand* FindMainCommand(int command) {
   return nullptr;
 }
 
-// The handlers that only open a window of a folder above the shell: each names its
-// entry of the service table.
-void MainDialog::OnAddCategory() { RunServiceWindow(g_shellServices.runCategoryDialog); }
-void MainDialog::OnCategories() { RunServiceWindow(g_shellServices.runCategoriesWindow); }
-void MainDialog::OnAddPayee() { RunServiceWindow(g_shellServices.runPayeeDialog); }
-void MainDialog::OnPayees() { RunServiceWindow(g_shellServices.runPayeesWindow); }
-void MainDialog::OnSecurities() { RunServiceWindow(g_shellServices.runSecuritiesWindow); }
-void MainDialog::OnBudgets() { RunServiceWindow(g_shellServices.runBudgetsWindow); }
-void MainDialog::OnBudgetReport() { RunServiceWindow(g_shellServices.runBudgetReport); }
-void MainDialog::OnReportByCategory() { RunServiceWindow(g_shellServices.runCategoryReport); }
-void MainDialog::OnReportByPayee() { RunServiceWindow(g_shellServices.runPayeeReport); }
-void MainDialog::OnReportAccountActivity() { RunServiceWindow(g_shellServices.runAccountActivityReport); }
-void MainDialog::ShowScheduledTransactions() { RunServiceWindow(g_shellServices.runScheduledTransactionsWindow); }
+// The handlers that only open a window of another app folder: each names
+// its run function.
+void MainDialog::OnAddCategory() { RunWindow(RunAddCategoryDialog); }
+void MainDialog::OnCategories() { RunWindow(RunCategoriesWindow); }
+void MainDialog::OnAddPayee() { RunWindow(RunAddPayeeDialog); }
+void MainDialog::OnPayees() { RunWindow(RunPayeesWindow); }
+void MainDialog::OnSecurities() { RunWindow(RunSecuritiesWindow); }
+void MainDialog::OnBudgets() { RunWindow(RunBudgetsWindow); }
+void MainDialog::OnBudgetReport() { RunWindow(RunBudgetReportCommand); }
+void MainDialog::OnReportByCategory() { RunWindow(RunCategoryReportCommand); }
+void MainDialog::OnReportByPayee() { RunWindow(RunPayeeReportCommand); }
+void MainDialog::OnReportAccountActivity() { RunWindow(RunAccountActivityReportCommand); }
+void MainDialog::ShowScheduledTransactions() { RunWindow(RunScheduledTransactionsWindow); }
 
 // ---- Dispatch ----
 
@@ -313,7 +319,7 @@ void MainDialog::ShowSettings() {
 }
 
 bool MainDialog::RunSettingsSheet() {
-  if (!g_shellServices.runSettingsSheet(&profile, hView)) return false;
+  if (!::RunSettingsSheet(&profile, hView)) return false;
   profile.LoadRegionalOptions();
   // The period's pickers take up the date format.
   for (int id : {kIdStartDate, kIdEndDate}) SetDatePickerDateOnly(id);

@@ -1,11 +1,12 @@
 // The main window's Back Up Data and Restore Data commands, the running of
-// the windows of the app folders above the shell, and what the data commands share
+// the windows of the app folders it opens, and what the data commands share
 // (MainDialogData.h).
 #include "app/shell/MainDialogData.h"
 
 #include <ctime>
 
 #include "app/kit/LQuestionPrompt.h"
+#include "app/reports/LReportReader.h"
 #include "app/shell/LBackupDialog.h"
 #include "datastore/LBackup.h"
 #include "foundation/LDateTime.h"
@@ -52,7 +53,7 @@ void MainDialog::OnRestoreData() {
   // database is opened again whatever the outcome.
   char name[kShortTextSize];
   CopyStringBounded(name, profile.szDatabaseName, sizeof name);
-  if (g_shellServices.closeReportConnection) g_shellServices.closeReportConnection();
+  CloseKeptReportConnection();
   monthCache.Closing(profile.pStore);
   profile.CloseDatabase();
   // The panel opens where the backups go.
@@ -85,8 +86,8 @@ void MainDialog::TakeUpRestoredMonthCache() {
   monthCache.Opened(profile.pStore);
 }
 
-bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input, bool* editAccount,
-                                  LString* statement, bool releaseImportMemory) {
+bool MainDialog::RunWindow(LShellWindow window, int record, int presetType, const char* input, bool* editAccount,
+                           LString* statement, bool releaseImportMemory) {
   LShellWindowArgs args;
   args.pDocument = &profile;
   args.hParent = hView;
@@ -100,7 +101,7 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);
   FormatDate(GetDateTime(kIdEndDate), args.szTo);
   ++nWritingWindowsRunning;
-  const bool changed = entry(args);
+  const bool changed = window(args);
   --nWritingWindowsRunning;
   if (releaseImportMemory) {
     PaintNow();

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/planning/LInvestmentDialog.h"
 #include "app/shell/MainDialogData.h"
+#include "app/transactions/LTransactionDialog.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LFormat.h"
 #include "toolkit/LListView.h"
@@ -23,12 +25,12 @@ void MainDialog::OnAddTransaction() {
 
 void MainDialog::AddTransaction() {
   if (!IsAccountSelected(this)) return;
-  RunServiceWindow(g_shellServices.runTransactionDialog);
+  RunWindow(RunTransactionDialogWindow);
 }
 
 void MainDialog::AddInvestment() {
   if (!IsAccountSelected(this)) return;
-  RunServiceWindow(g_shellServices.runInvestmentDialog);
+  RunWindow(RunInvestmentDialogWindow);
 }
 
 void MainDialog::OnDelete() {

@@ -1,13 +1,16 @@
 // The main window's commands that open the account windows (the shell's
-// own) and the windows of the folders above the shell that check something first
+// own) and the windows of the other app folders that check something first
 // (reconcile, transfer, the split lines), and what each brings up to date
-// afterwards. The handlers that only open a window of a folder above the shell are
-// beside the command table (MainDialogCommands.cpp).
+// afterwards. The handlers that only open a window of another app folder
+// are beside the command table (MainDialogCommands.cpp).
 #include <cstdio>
 
+#include "app/reconcile/LReconcileWindow.h"
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LAccountsList.h"
 #include "app/shell/MainDialogData.h"
+#include "app/transactions/LSplitTransactionsWindow.h"
+#include "app/transactions/LTransactionDialog.h"
 #include "datastore/LAppTables.h"
 #include "toolkit/LListView.h"
 
@@ -53,17 +56,17 @@ void MainDialog::OnViewAccounts() {
 
 void MainDialog::OnReconcileAccount() {
   // Whatever its result the balances and the window are brought up to date.
-  if (!RunServiceWindow(g_shellServices.runReconcileDialog))
+  if (!RunWindow(RunReconcileDialog))
     RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::OnTransferFunds() {
   if (!IsAccountSelected(this)) return;
-  RunServiceWindow(g_shellServices.runTransactionDialog, 0, kTransactionTransfer);
+  RunWindow(RunTransactionDialogWindow, 0, kTransactionTransfer);
 }
 
 bool MainDialog::OnSplitTransactions() {
   if (GetListFirstSelectedRow(kIdRegister) < 0 || SelectionHasBalancingEntry()) return false;
   const LRegisterRow* row = RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
-  return RunServiceWindow(g_shellServices.runSplitTransactionsWindow, row ? static_cast<int>(row->nKey) : 0);
+  return RunWindow(RunSplitTransactionsWindow, row ? static_cast<int>(row->nKey) : 0);
 }

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/planning/LInvestmentDialog.h"
+#include "app/planning/LScheduledInvestmentsWindow.h"
+#include "app/planning/LScheduledTransactionsWindow.h"
 #include "app/shell/MainDialogData.h"
+#include "app/transactions/LTransactionDialog.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
@@ -50,7 +54,7 @@ void MainDialog::OnEdit() {
 void MainDialog::EditInvestment() {
   if (GetListSelectedCount(nListID) != 1) return;
   const int key = FirstSelectedKey(this, nListID);
-  if (RunServiceWindow(g_shellServices.runInvestmentDialog, key)) SelectRowOfKey(this, nListID, key);
+  if (RunWindow(RunInvestmentDialogWindow, key)) SelectRowOfKey(this, nListID, key);
 }
 
 void MainDialog::EditTransaction() {
@@ -62,7 +66,7 @@ void MainDialog::EditTransaction() {
   // saved row is selected again.
   const int key = static_cast<int>(row->nKey);
   nChangedKey = row->nKey;
-  const bool changed = RunServiceWindow(g_shellServices.runTransactionDialog, key);
+  const bool changed = RunWindow(RunTransactionDialogWindow, key);
   nChangedKey = 0;
   if (changed) SelectRowOfKey(this, kIdRegister, key);
 }
@@ -110,12 +114,12 @@ void MainDialog::OnToggleSplits() {
 
 void MainDialog::ScheduleTransaction() {
   if (GetListSelectedCount(kIdRegister) <= 0) return;
-  RunServiceWindow(g_shellServices.runScheduledTransactionDialog, FirstSelectedKey(this, kIdRegister));
+  RunWindow(RunScheduledTransactionDialog, FirstSelectedKey(this, kIdRegister));
 }
 
 void MainDialog::ScheduleInvestment() {
   if (GetListSelectedCount(kIdInvestmentList) <= 0) return;
-  RunServiceWindow(g_shellServices.runScheduledInvestmentDialog, FirstSelectedKey(this, kIdInvestmentList));
+  RunWindow(RunScheduledInvestmentDialog, FirstSelectedKey(this, kIdInvestmentList));
 }
 
 void MainDialog::ShowScheduledInvestments() {
@@ -126,5 +130,5 @@ void MainDialog::ShowScheduledInvestments() {
                       kAlertStyleInformational);
     return;
   }
-  RunServiceWindow(g_shellServices.runScheduledInvestmentsWindow);
+  RunWindow(RunScheduledInvestmentsWindow);
 }

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/kit/LTextPrompt.h"
 #include "app/shell/LFindMatch.h"
-#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "foundation/LFormat.h"
 #include "toolkit/LMessageBox.h"
@@ -46,8 +46,8 @@ void SelectFoundRow(MainDialog* window, int list, int row) {
 
 // The prompt and the first search of Find over the list.
 void RunFind(MainDialog* window, int list, const char* title, const char* failure) {
-  if (!g_shellServices.runTextPrompt(window->szFindText, title, window->hView,
-                                     "Enter the string you want to search for here.", nullptr, nullptr, "OK"))
+  if (!RunTextPromptDialog(window->szFindText, title, window->hView, "Enter the string you want to search for here.",
+                           nullptr, nullptr, "OK"))
     return;
   TrimBlanks(window->szFindText);
   const int row = window->szFindText[0] ? FindMatchingRow(window, list, 0, MatcherOf(window)) : -1;

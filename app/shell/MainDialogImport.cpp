@@ -1,11 +1,13 @@
 // The main window's statement imports: Import from OFX/QFX file, the
 // hand-over of its text to the import review, and Import from CSV file.
-// The windows themselves (the review and the CSV field matching) come
-// through the shell's service table.
+// The windows themselves (the review and the CSV field matching) are the
+// import folder's (app/import).
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "app/import/LCSVMatchDialogs.h"
+#include "app/import/LImportDialog.h"
 #include "app/shell/MainDialog.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
@@ -106,7 +108,7 @@ void MainDialog::ImportOFXFile() {
 
 bool MainDialog::ImportStatementText(LString&& text) {
   if (!SelectedAccountIsLive(this)) return false;
-  return RunServiceWindow(g_shellServices.runImportDialog, 0, -1, nullptr, nullptr, &text, true);
+  return RunWindow(RunImportDialog, 0, -1, nullptr, nullptr, &text, true);
 }
 
 void MainDialog::ReleaseImportMemory() {
@@ -122,7 +124,7 @@ void MainDialog::ImportCSVFile() {
   if (!SelectedAccountIsLive(this)) return;
   char path[kShortTextSize];
   if (!ChooseFile(this, "Locate CSV file", kCSVFilter, "csv", "CSV", path)) return;
-  if (!RunServiceWindow(g_shellServices.runImportCSVFile, 0, -1, path))
+  if (!RunWindow(RunCSVMatchDialog, 0, -1, path))
     RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
   ReleaseImportMemory();
 }

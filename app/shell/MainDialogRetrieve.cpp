@@ -1,8 +1,9 @@
 // The main window's Retrieve Transactions command: the institutions'
-// integrity check, and the downloads (through the service table) while the
+// integrity check, and the downloads (RunRetrieveTransactions) while the
 // user goes to the account dialog to set up what was missing.
 #include "app/kit/LQuestionPrompt.h"
-#include "app/shell/LInstitutionPrompts.h"
+#include "app/online/LInstitutionPrompts.h"
+#include "app/online/LRetrieveTransactions.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LFormat.h"
@@ -27,7 +28,7 @@ void MainDialog::OnRetrieveTransactions() {
 bool MainDialog::RetrieveTransactions(const char* accountKey) {
   if (ParseInt64(accountKey) != nAccountID) return false;
   bool editAccount = false;
-  RunServiceWindow(g_shellServices.runRetrieveTransactions, 0, -1, nullptr, &editAccount);
+  RunWindow(RunRetrieveTransactions, 0, -1, nullptr, &editAccount);
   return editAccount;
 }
 

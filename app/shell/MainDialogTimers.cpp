@@ -4,9 +4,10 @@
 // the side panel, each run from a one-shot timer.
 #include <cstring>
 
+#include "app/planning/LSchedulePosting.h"
+#include "app/settings/LPasswordDialogs.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LFirstRunSetup.h"
-#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
@@ -28,9 +29,6 @@ constexpr int kTimerRegisterRead = 7;  // the register's rest is read after the 
 constexpr int kHintDelay = 500;
 constexpr int kMaxDownloadHints = 5;
 constexpr int kWrongTriesOfUnknownIdentity = 8;
-
-constexpr const char kLoginUnavailable[] =
-    "Your data file is protected by a password, and this version of Pursewell cannot ask for it.";
 
 }  // namespace
 
@@ -141,8 +139,7 @@ void MainDialog::RunLogin() {
   char identity[kShortTextSize];
   GetCurrentUserProfileString("Settings", "Identity", "", identity);
   const int wrongTries = identity[0] == '0' ? kWrongTriesOfUnknownIdentity : 0;
-  if (!g_shellServices.runLogin) ShowMessageOk(hView, kLoginUnavailable, "Accessing Pursewell");
-  if (!g_shellServices.runLogin || !g_shellServices.runLogin(&profile, hView, wrongTries)) {
+  if (!RunLoginDialog(&profile, hView, wrongTries)) {
     QueryQuit();
     return;
   }
@@ -153,7 +150,7 @@ void MainDialog::RunLogin() {
   bMonthCacheWhole = RebuildMonthlyBalancesWhenStale(profile.pStore);
   if (!bMonthCacheWhole) ShowMessageOk(hView, kMonthCacheNotRebuilt, "Accessing Pursewell");
   monthCache.Opened(profile.pStore);
-  if (g_shellServices.postDueSchedules) g_shellServices.postDueSchedules(&profile);
+  PostDueSchedules(&profile);
   RefreshAccountSelector();
   RefreshTransactionList();
   RefreshAccountsPanel();

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <string>
 
-#include "app/shell/LShellServices.h"
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LFormOutcome.h"
 #include "foundation/LLocaleFormat.h"
@@ -151,8 +150,7 @@ bool LCategoryDialog::OnOK() {
 
 // ---- The window ----
 
-LCategoriesWindow::LCategoriesWindow(LProfile* document)
-    : LRecordListWindow(document, kCategoriesInfo, &g_shellServices.runTextPrompt) {}
+LCategoriesWindow::LCategoriesWindow(LProfile* document) : LRecordListWindow(document, kCategoriesInfo) {}
 
 void LCategoriesWindow::FillList() {
   LCategoriesTable table(pDocument->pStore);
@@ -211,4 +209,10 @@ std::string LCategoriesWindow::DeleteQuestion(const std::vector<std::string>& ke
     }
   }
   return question;
+}
+
+bool RunCategoriesWindow(const LShellWindowArgs& args) { return RunListWindow<LCategoriesWindow>(args); }
+
+bool RunAddCategoryDialog(const LShellWindowArgs& args) {
+  return LCategoryDialog(args.pDocument, "").Run(args.hParent);
 }

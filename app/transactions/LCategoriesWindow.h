@@ -7,6 +7,7 @@
 
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LRecordListWindow.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "datastore/LDocument.h"
 
 // Controls of the Add/Edit Category dialog beyond those the save rule names
@@ -71,3 +72,8 @@ class LCategoriesWindow : public LRecordListWindow {
   // Warns when a budget holds an amount for one of the categories.
   std::string DeleteQuestion(const std::vector<std::string>& keys) override;
 };
+
+// The main window's windows: the list (true when the book changed while it
+// was open) and the dialog of a new category (true on OK).
+bool RunCategoriesWindow(const LShellWindowArgs& args);
+bool RunAddCategoryDialog(const LShellWindowArgs& args);

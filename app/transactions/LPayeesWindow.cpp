@@ -4,7 +4,6 @@
 
 #include <iterator>
 
-#include "app/shell/LShellServices.h"
 #include "app/transactions/LFormOutcome.h"
 #include "app/transactions/LPayees.h"
 #include "foundation/LLocaleFormat.h"
@@ -98,8 +97,7 @@ bool LPayeeDialog::OnOK() {
 
 // ---- The window ----
 
-LPayeesWindow::LPayeesWindow(LProfile* document)
-    : LRecordListWindow(document, kPayeesInfo, &g_shellServices.runTextPrompt) {}
+LPayeesWindow::LPayeesWindow(LProfile* document) : LRecordListWindow(document, kPayeesInfo) {}
 
 void LPayeesWindow::FillList() {
   LKeyedTextRows rows;
@@ -126,3 +124,7 @@ bool LPayeesWindow::FindMatches(const char* text, std::vector<int64_t>* keys) {
   LPayAccountsTable table(pDocument->pStore);
   return FindPayeesContaining(table, text, keys);
 }
+
+bool RunPayeesWindow(const LShellWindowArgs& args) { return RunListWindow<LPayeesWindow>(args); }
+
+bool RunAddPayeeDialog(const LShellWindowArgs& args) { return LPayeeDialog(args.pDocument, "").Run(args.hParent); }

@@ -6,6 +6,7 @@
 
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LRecordListWindow.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "datastore/LDocument.h"
 
 // The notes box of the Add/Edit Payee dialog (the name box is
@@ -44,3 +45,8 @@ class LPayeesWindow : public LRecordListWindow {
   bool DeleteRecords(const std::vector<std::string>& keys) override;
   bool FindMatches(const char* text, std::vector<int64_t>* keys) override;
 };
+
+// The main window's windows: the list (true when the book changed while it
+// was open) and the dialog of a new payee (true on OK).
+bool RunPayeesWindow(const LShellWindowArgs& args);
+bool RunAddPayeeDialog(const LShellWindowArgs& args);

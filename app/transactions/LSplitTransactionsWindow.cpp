@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LKeyBindingTables.h"
@@ -361,4 +362,9 @@ bool LSplitTransactionsWindow::OnOK() {
       ShowErrorMessage("The split lines were not written: the data file could not be changed. Nothing was saved.");
       return false;
   }
+}
+
+bool RunSplitTransactionsWindow(const LShellWindowArgs& args) {
+  LSplitTransactionsWindow window(args.pDocument, std::to_string(args.nRecord).c_str());
+  return window.Run(args.hParent);
 }

@@ -14,6 +14,7 @@
 #include "app/kit/LAmountListViewSorter.h"
 #include "app/kit/LCommandIds.h"
 #include "app/kit/LKeyBindingTables.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "app/transactions/LSplitLines.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
@@ -99,3 +100,7 @@ class LSplitTransactionsWindow : public LFrameWindow, public LAmountListViewSort
   std::vector<LSplitRow> CollectRows();
   void SetAmountCells(int row, int64_t amount);
 };
+
+// The split lines of the main window's selected transaction; true when they
+// were saved.
+bool RunSplitTransactionsWindow(const LShellWindowArgs& args);

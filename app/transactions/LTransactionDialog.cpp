@@ -485,7 +485,7 @@ bool LTransactionDialog::SaveTransaction() {
 
   LFormProblem problem;
   std::string warning;
-  switch (::SaveTransaction(pProfile, &entry, g_shellServices.overBudget, &problem, &warning)) {
+  switch (::SaveTransaction(pProfile, &entry, g_appServices.overBudget, &problem, &warning)) {
     case kFormSaved:
       break;
     case kFormInvalid:
@@ -519,4 +519,10 @@ bool LTransactionDialog::OnCancel() {
   if (bNewEntry && szTransactionKey[0] && !DeleteEntry(pProfile->pStore, szTransactionKey))
     ShowErrorMessage("The transaction saved for splitting could not be removed again.");
   return true;
+}
+
+bool RunTransactionDialogWindow(const LShellWindowArgs& args) {
+  LTransactionDialog dialog(args.pDocument, std::to_string(args.nRecord).c_str(), args.nAccount, args.nPresetType, 0,
+                            false);
+  return dialog.Run(args.hParent);
 }

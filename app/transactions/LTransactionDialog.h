@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "app/kit/LDialogLayout.h"
+#include "app/kit/LShellWindowArgs.h"
 #include "app/transactions/LEntryBoxes.h"
 #include "app/transactions/LTransactionEntry.h"
 #include "app/transactions/LTransactionRules.h"
@@ -152,3 +153,7 @@ void ShowFormProblem(LWindow* window, const LFormProblem& problem);
 // ended with OK. The journals and the other windows that edit a stored
 // transaction call it.
 bool RunTransactionDialogForKey(LProfile* profile, LNativeView parentView, const char* key);
+// The Add/Edit Transaction dialog as the main window opens it: the
+// selected account, the row's transaction (0: a new one) and the preset
+// type (Transfer Funds). True when it ended with OK.
+bool RunTransactionDialogWindow(const LShellWindowArgs& args);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/LShellServices.h"
+#include "app/kit/LAppServices.h"
 #include "app/transactions/LFormProblem.h"
 #include "datastore/LTransactionsTable.h"
 #include "datastore/LDocument.h"
@@ -102,8 +102,8 @@ struct LTransactionForm {
 // category and sub-category. False (form untouched) when it is not live.
 bool LoadTransactionForm(LProfile* profile, const char* key, LTransactionForm* form);
 
-// The over-budget test the save asks is LOverBudgetTest (the shell's
-// service table holds the budgets' one, overBudget).
+// The over-budget test the save asks is LOverBudgetTest (the application's
+// service table, LAppServices.h, holds the budgets' one, overBudget).
 
 // The dialog's OK and Split: checks the form in the dialog's order, then
 // writes the transaction (insert or rewrite with its counterpart, the

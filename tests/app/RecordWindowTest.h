@@ -1,6 +1,6 @@
 // Helpers of the tests of the record list windows (payees, categories,
-// securities) and their dialogs: a temporary book with the program's text
-// prompt, answering the prompt, and the rows of the list (the modal windows,
+// securities) and their dialogs: a temporary book, answering the text
+// prompt, and the rows of the list (the modal windows,
 // message boxes, waiting for a window, typing and bubble tips:
 // WindowTestUtil.h).
 #pragma once
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/kit/LRecordListWindow.h"
-#include "app/shell/LShellServices.h"
 #include "app/kit/LTextPrompt.h"
 #include "tests/app/BookFixture.h"
 #include "tests/support/WindowTestUtil.h"
@@ -27,9 +26,7 @@ class RecordWindowFixture : public BookFixture {
   void SetUp() override {
     BookFixture::SetUp();
     env_.Set("LC_ALL", "en_US.UTF-8");
-    g_shellServices.runTextPrompt = RunTextPromptDialog;
   }
-  void TearDown() override { g_shellServices.runTextPrompt = nullptr; }
 
   // The whole book as text, to show that nothing changed.
   std::string Dump() { return Query(".dump"); }

@@ -3,8 +3,8 @@
 // the closing prompts, usage counts, crash markers, scheduled launches and
 // the push-notification client. The product services come later in the
 // build than the toolkit, so the program hands them in at start-up: this
-// table is the first part of the program's one service table
-// (app/shell/LShellServices.h), which the program fills and checks whole.
+// table is the first part of the application's one service table
+// (app/kit/LAppServices.h), which the program fills and checks whole.
 // The toolkit still does without an empty entry (its own tests run without
 // the program). A host that is not configured gives no address, so no page
 // of that host is opened.
@@ -90,6 +90,6 @@ struct LMainWindowServices {
 // toolkit's own tests fill.
 LMainWindowServices& GetMainWindowServices();
 // Makes the table the one GetMainWindowServices answers from now on. The
-// program hands in its one service table (app/shell/LShellServices.h),
+// program hands in its one service table (app/kit/LAppServices.h),
 // whose first part this is; the table must outlive every reader.
 void UseMainWindowServices(LMainWindowServices& table);

@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/LTextPrompt.h"
+#include "app/online/LAddFIDialog.h"
+#include "app/online/LInstitutionPrompts.h"
 #include "app/shell/LAccountDialog.h"
-#include "app/shell/LShellServices.h"
 #include "app/shell/LAccountsList.h"
 #include "app/shell/LFirstRunSetup.h"
 #include "datastore/LAppTables.h"
@@ -107,13 +109,32 @@ std::string ChooseInstitution(LWindow* w, const char* title) {
   return text;
 }
 
+// Answers the Add Financial Institution dialog (opened by "Add new
+// Financial Institution") with a bank of the user's own, "Own Bank".
+Step AddOwnBank() {
+  return When([] { return dynamic_cast<LAddFIDialog*>(ModalWindow()) != nullptr; },
+              [] {
+                LWindow* d = ModalWindow();
+                Type(d, kIdFIName, "Own Bank");
+                Type(d, kIdFIId, "2");
+                Type(d, kIdFIOrg, "OB");
+                Type(d, kIdFIUrl, "https://ob.example/ofx");
+                Type(d, kIdFIPort, "443");
+                Type(d, kIdFIBankId, "021000021");
+                Click(Control(d, kCmdOK));
+              });
+}
+
 class Accounts : public BookFixture {
  protected:
   void SetUp() override {
     BookFixture::SetUp();
     env_.Set("LC_ALL", "en_US.UTF-8");
   }
-  void TearDown() override { g_shellServices = LShellServices(); }
+  void TearDown() override {
+    SetTextPromptForTesting(nullptr);
+    SetInstitutionDownloadForTesting(nullptr);
+  }
 
   std::string Row(const std::string& key) {
     return Query("SELECT AcctName, AcctType, AcctStartingBal, Deleted FROM Accounts WHERE ID = " + key);
@@ -455,32 +476,31 @@ TEST_F(Accounts, TypesFollowTheAccountAndABudgetKeepsIt) {
 }
 
 TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
-  // Stand-ins for the online subsystem: the directory holds one bank, the
-  // institution dialog adds another.
-  g_shellServices.downloadInstitutions = [](LTaskContext&, LFinancialInstitutionsTable& table) {
+  // A stand-in for the directory, which holds one bank; the institution
+  // dialog adds another.
+  SetInstitutionDownloadForTesting([](LTaskContext&, LFinancialInstitutionsTable& table) {
     char key[kShortTextSize];
     // As the real download does: the rows and their digest together.
     return table.AddInstitution(key, "Directory Bank", "1", "DB", "https://db.example/ofx", "", 443, true, 102) &&
                    table.StoreUrlDigest()
                ? kTaskDone
                : kTaskFailed;
-  };
-  g_shellServices.runInstitutionDialog = [](LProfile* document, LNativeView, char keyOut[kShortTextSize]) {
-    return LFinancialInstitutionsTable(document->pStore)
-        .AddInstitution(keyOut, "Own Bank", "2", "OB", "https://ob.example/ofx", "", 443, false, 102);
-  };
+  });
   auto titles = InstitutionTitles;
   LAccountDialog dialog(&profile_, "0", 1);
   std::string before, downloaded, added, selected;
-  RunModalWith([&] { return dialog.Run(nullptr); }, {WhenUp(&dialog, [&] {
-                 before = titles(&dialog);
-                 dialog.SelectPullDownItemByTitle(kIdInstitution, "Download Financial Institutions");
-                 dialog.SendCommand(kCmdInstitutionChanged);
-                 downloaded = titles(&dialog);
-                 selected = ChooseInstitution(&dialog, "Add new Financial Institution");
-                 added = titles(&dialog);
-                 Click(Control(&dialog, kCmdCancel));
-               })});
+  RunModalWith([&] { return dialog.Run(nullptr); },
+               {WhenUp(&dialog,
+                       [&] {
+                         before = titles(&dialog);
+                         dialog.SelectPullDownItemByTitle(kIdInstitution, "Download Financial Institutions");
+                         dialog.SendCommand(kCmdInstitutionChanged);
+                         downloaded = titles(&dialog);
+                         selected = ChooseInstitution(&dialog, "Add new Financial Institution");
+                         added = titles(&dialog);
+                         Click(Control(&dialog, kCmdCancel));
+                       }),
+                AddOwnBank()});
   EXPECT_EQ(before, "Select one|Add new Financial Institution|Download Financial Institutions");
   EXPECT_EQ(downloaded, "Select one|Add new Financial Institution|Directory Bank");
   EXPECT_EQ(selected, "Own Bank");
@@ -509,11 +529,7 @@ TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
 // connection data is told of once, with the way on: an institution added by
 // hand, which puts the changed ones away.
 TEST_F(Accounts, InstitutionListWithoutADirectoryOffersTheWayByHand) {
-  g_shellServices.runInstitutionDialog = [](LProfile* document, LNativeView, char keyOut[kShortTextSize]) {
-    return LFinancialInstitutionsTable(document->pStore)
-        .AddInstitution(keyOut, "Own Bank", "2", "OB", "https://ob.example/ofx", "", 443, false, 102);
-  };
-  ASSERT_EQ(g_shellServices.downloadInstitutions, nullptr);
+  ASSERT_FALSE(CanDownloadInstitutions());
   Query("UPDATE FinancialInstitutions SET Deleted = 1");
   {
     LAccountDialog fresh(&profile_, "0", 1);
@@ -542,15 +558,17 @@ TEST_F(Accounts, InstitutionListWithoutADirectoryOffersTheWayByHand) {
                        for (QAbstractButton* b : OpenBox()->buttons()) buttons.push_back(b->text().toStdString());
                        Click(OpenBox()->buttons().front());
                      }),
-                WhenUp(&changed, [&] {
-                  // Off and on again: not told twice.
-                  Click(Control(&changed, kIdOnlineAccess));
-                  Click(Control(&changed, kIdOnlineAccess));
-                  if (OpenBox()) ++notices;
-                  offered = InstitutionTitles(&changed);
-                  chosen = ChooseInstitution(&changed, "Add new Financial Institution");
-                  Click(Control(&changed, kCmdCancel));
-                })});
+                WhenUp(&changed,
+                       [&] {
+                         // Off and on again: not told twice.
+                         Click(Control(&changed, kIdOnlineAccess));
+                         Click(Control(&changed, kIdOnlineAccess));
+                         if (OpenBox()) ++notices;
+                         offered = InstitutionTitles(&changed);
+                         chosen = ChooseInstitution(&changed, "Add new Financial Institution");
+                         Click(Control(&changed, kCmdCancel));
+                       }),
+                AddOwnBank()});
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
   EXPECT_NE(notice.find("Financial Institution data corrupted|"), std::string::npos) << notice;
@@ -829,11 +847,11 @@ TEST_F(Accounts, ListKeysAddAndEdit) {
 // asks first (and keeps the account on Cancel), Find selects the first
 // match, Find Next the next.
 TEST_F(Accounts, ListKeysDeleteFindAndFindNext) {
-  g_shellServices.runTextPrompt = [](char buffer[], const char*, LNativeView, const char*, const char*, const char*,
-                                     const char*) {
-    CopyStringBounded(buffer, "count", kShortTextSize);
-    return true;
-  };
+  SetTextPromptForTesting(
+      [](char buffer[], const char*, LNativeView, const char*, const char*, const char*, const char*) {
+        CopyStringBounded(buffer, "count", kShortTextSize);
+        return true;
+      });
   LAccountsListWindow window(&profile_);
   QWidget* list = nullptr;
   std::string question;
@@ -895,13 +913,13 @@ TEST_F(Accounts, ContextMenuEnablesItsItemsByTheSelection) {
 }
 
 TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
-  // The text prompt stands in for the online subsystem's.
+  // The text prompt answers without its window.
   static std::string answer;
-  g_shellServices.runTextPrompt = [](char buffer[], const char*, LNativeView, const char*, const char*, const char*,
-                                     const char*) {
-    CopyStringBounded(buffer, answer.c_str(), kShortTextSize);
-    return true;
-  };
+  SetTextPromptForTesting(
+      [](char buffer[], const char*, LNativeView, const char*, const char*, const char*, const char*) {
+        CopyStringBounded(buffer, answer.c_str(), kShortTextSize);
+        return true;
+      });
   answer = "COUNT";
   LAccountsListWindow window(&profile_);
   std::vector<int> found;

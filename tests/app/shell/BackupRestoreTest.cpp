@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/reports/LReportReader.h"
+#include "app/settings/LPasswordDialogs.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LBackupDialog.h"
 #include "app/shell/MainDialog.h"
@@ -212,6 +215,36 @@ TEST_F(DataCommands, IncompleteBackupIsReportedNotRecorded) {
   unlink((SharedFolder() + "/pipe").c_str());
 }
 
+// Figures that read nothing: a reading that only opens the report windows'
+// connection (or takes the one kept) and keeps it for the next reading.
+class NoFigures : public LReportFigures {
+ public:
+  bool Read(LAppSQLDatabase*) override { return true; }
+};
+
+// One report reading of the main window's book, to its end; how many
+// connections the readings have opened so far.
+int ReadReportOnce(MainDialog* main) {
+  LString path;
+  EXPECT_TRUE(main->profile.pStore->GetPathForReaders(path));
+  LReportReader reader([] {});
+  reader.StartReading(path.c_str(), std::make_unique<NoFigures>());
+  EXPECT_TRUE(reader.WaitUntilEnded(5000));
+  return ReportConnectionsOpenedForTesting();
+}
+
+// How many files of the name the process keeps open (by whatever path)
+// that were deleted or replaced since they were opened.
+int OpenReplacedFiles(const std::string& name) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.ends_with("/" + name + " (deleted)")) ++count;
+  }
+  return count;
+}
+
 // Backup, then a change, then Restore Data: the data file is the backup's
 // row for row (its month cache marked current), the database is open
 // again, no test copy is left.
@@ -227,19 +260,9 @@ TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
       main->profile.pStore->Exec("INSERT INTO Accounts (ID, AcctName, AcctType, Deleted) VALUES (30, 'Card', 2, 0)"));
   const std::string empty = MakeTempDir("empty");
   FolderAnswers panels({empty, backup});
-  // The report windows' kept connection is closed with the book's, before
-  // the file may be replaced.
-  static bool s_bookOpenAtClose;
-  static int s_closes;
-  s_closes = 0;
-  s_bookOpenAtClose = false;
-  static MainDialog* s_main;
-  s_main = main.get();
-  const auto savedClose = g_shellServices.closeReportConnection;
-  g_shellServices.closeReportConnection = [] {
-    ++s_closes;
-    s_bookOpenAtClose = s_main->IsDataFileOpen();
-  };
+  // The report windows keep their connection from one reading to the next.
+  const int opened = ReadReportOnce(main.get());
+  EXPECT_EQ(ReadReportOnce(main.get()), opened);
   std::string body;
   EXPECT_TRUE(RunModalWith(
       [&] {
@@ -248,9 +271,6 @@ TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
       },
       {Answer("Confirm Restore", "Restore from backup"), Answer("Error Restoring Data", "Pick Folder"),
        Answer("Data Restore Success", "OK", &body)}));
-  g_shellServices.closeReportConnection = savedClose;
-  EXPECT_EQ(s_closes, 1);
-  EXPECT_TRUE(s_bookOpenAtClose);
   EXPECT_EQ(body, "The data was restored successfully.");
   ASSERT_EQ(panels.shown.size(), 2u);
   EXPECT_EQ(panels.shown[0].title, "Restore Folder Name");
@@ -258,6 +278,11 @@ TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
   EXPECT_EQ(panels.shown[0].startFolder, media);
   EXPECT_EQ(panels.shown[1].startFolder, empty);
   EXPECT_TRUE(main->IsDataFileOpen());
+  // That connection was closed with the book's, before the file was
+  // replaced: nothing holds the replaced file, and the next reading opens
+  // a new one.
+  EXPECT_EQ(OpenReplacedFiles("pursewell.vdb"), 0);
+  EXPECT_EQ(ReadReportOnce(main.get()), opened + 1);
   EXPECT_EQ(BookWithoutCacheMark(), saved);
   EXPECT_EQ(Sql("SELECT Value <> '' FROM Variables WHERE ID = 'MBCURRENT';"), "1");
   int live = 0;
@@ -448,15 +473,6 @@ TEST_F(RestoredMonthCache, ARebuildThatFailsIsSaidAndNoBalanceShows) {
 
 // A protected book's cache is rebuilt after its login, as at the start:
 // until then the data commands wait and no balance shows.
-int gRestoredLogins = 0;
-bool gBalancesWithheldAtLogin = false;
-bool LogInToRestoredBook(LProfile*, LNativeView parent, int) {
-  ++gRestoredLogins;
-  auto* window = static_cast<MainDialog*>(GetViewWindow(parent));
-  gBalancesWithheldAtLogin =
-      window->bLoginPending && !window->bMonthCacheWhole && Sql("SELECT COUNT(*) FROM MonthlyBalances;") == "0";
-  return true;
-}
 
 TEST_F(RestoredMonthCache, AProtectedBooksIsRebuiltAfterItsLogin) {
   {
@@ -467,15 +483,27 @@ TEST_F(RestoredMonthCache, AProtectedBooksIsRebuiltAfterItsLogin) {
     ASSERT_TRUE(options.Save());
   }
   const std::string backup = StaleBackup("");
-  const auto savedLogin = g_shellServices.runLogin;
-  g_shellServices.runLogin = LogInToRestoredBook;
-  gRestoredLogins = 0;
-  gBalancesWithheldAtLogin = false;
-  Restore(backup, {});
-  for (int i = 0; i < 500 && gRestoredLogins == 0; ++i) main->WaitWhileOpen(20);
-  g_shellServices.runLogin = savedLogin;
-  EXPECT_EQ(gRestoredLogins, 1);
-  EXPECT_TRUE(gBalancesWithheldAtLogin);
+  int logins = 0;
+  bool withheldAtLogin = false;
+  FolderAnswers panels({backup});
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->OnRestoreData();
+        for (int i = 0; i < 500 && logins == 0; ++i) main->WaitWhileOpen(20);
+        return true;
+      },
+      {Answer("Confirm Restore", "Restore from backup"), Answer("Data Restore Success", "OK"),
+       When([] { return dynamic_cast<LLoginDialog*>(ModalWindow()) != nullptr; },
+            [&] {
+              ++logins;
+              withheldAtLogin =
+                  main->bLoginPending && !main->bMonthCacheWhole && Sql("SELECT COUNT(*) FROM MonthlyBalances;") == "0";
+              LWindow* login = ModalWindow();
+              login->SetControlText(kIdLoginPassword, "secret");
+              Click(Control(login, kCmdOK));
+            })}));
+  EXPECT_EQ(logins, 1);
+  EXPECT_TRUE(withheldAtLogin);
   EXPECT_FALSE(main->bLoginPending);
   ExpectFiguresOfTheBook("restore-protected-stale-month-cache");
 }

@@ -2,18 +2,20 @@
 // side panel and keys send), and its handlers reach the data commands'
 // windows: the account dialog, the accounts list and the Back Up Data
 // dialog open from their command ids, and a cancelled one changes nothing;
-// the windows of the app folders above the shell are reached through their entries of
-// the shell's service table; the first start's account set-up.
+// the windows of the other app folders open from their commands over the
+// selected account and row; the first start's account set-up.
 #include <QLineEdit>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
 #include "app/shell/LAccountDialog.h"
+#include "app/transactions/LTransactionDialog.h"
 #include "app/kit/LKeyBindingTables.h"
-#include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
 #include "tests/app/shell/DataCommandsTest.h"
+#include "toolkit/LDialog.h"
 #include "toolkit/LFilePanels.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/cocoa/LCocoaDialogServices.h"
@@ -72,60 +74,63 @@ TEST(MainCommandTable, EveryCommandTheWindowSendsHasOneRow) {
   EXPECT_GT(own, 40);
 }
 
-// What the stand-in window of a service entry saw, and how often it ran.
-LShellWindowArgs gSeen;
-int gRuns = 0;
-// A stand-in window that adds a transaction to account 1, as a dialog would,
-// and answers that the book changed.
-bool AddingWindow(const LShellWindowArgs& args) {
-  gSeen = args;
-  ++gRuns;
-  char key[kShortTextSize];
-  return LTransactionsTable(args.pDocument->pStore)
-      .InsertTransaction(key, {.nAccount = 1, .nAmount = -100, .szDate = args.szTo, .nType = kTransactionCheck});
-}
-// One that changes nothing.
-bool LookingWindow(const LShellWindowArgs& args) {
-  gSeen = args;
-  ++gRuns;
-  return false;
+// The window a command opened over the main window: its title (the
+// transaction dialog's with its type after a "|"), or the heading of the
+// message box it showed first; the window is closed again (Cancel), the
+// box answered with its last button.
+Step NoteAndClose(std::string* seen) {
+  return When([] { return OpenBox() != nullptr || ModalWindow() != nullptr; },
+              [seen] {
+                if (QMessageBox* box = OpenBox()) {
+                  *seen = "box: " + box->text().toStdString();
+                  Click(box->buttons().back());
+                  return;
+                }
+                *seen = LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString();
+                LWindow* window = ModalWindow();
+                if (dynamic_cast<LTransactionDialog*>(window)) {
+                  char type[kShortTextSize];
+                  window->GetPullDownSelectedText(kIdEntryType, type);
+                  *seen += std::string("|") + type;
+                }
+                if (auto* dialog = dynamic_cast<LDialog*>(window))
+                  dialog->EndDialog(2);
+                else
+                  window->PostCommand(kCmdFrameClose);
+              });
 }
 
-// Every command that opens a window of a folder above the shell runs its entry of the
-// service table with the selected account, the selected row and the
-// period, and refreshes the register when the window changed the book;
-// the program's start-up check reports the entry while it is empty (the
-// program then does not start: tests/app/shell/ProgramTest.cpp).
-TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
+// Every command that opens a window of another app folder opens it over
+// the main window, for the selected account and row: the window that shows
+// is the command's (a record's dialog says whether it adds or edits).
+TEST_F(DataCommands, WindowCommandsOpenTheirWindows) {
   struct Case {
     int command;
-    LShellWindow LShellServices::*entry;
-    bool withRow;  // the command works on the selected row, whose key the entry gets
-    int presetType;
+    const char* seen;  // the title of the window that opened, or "box: " and the heading of the box
   };
   const Case kBankCases[] = {
-      {kCmdAddTransaction, &LShellServices::runTransactionDialog, false, -1},
-      {kCmdEdit, &LShellServices::runTransactionDialog, true, -1},
-      {kCmdEditFromList, &LShellServices::runTransactionDialog, true, -1},
-      {kCmdTransferFunds, &LShellServices::runTransactionDialog, false, kTransactionTransfer},
-      {kCmdSplitTransaction, &LShellServices::runSplitTransactionsWindow, true, -1},
-      {kCmdAddPayee, &LShellServices::runPayeeDialog, false, -1},
-      {kCmdPayees, &LShellServices::runPayeesWindow, false, -1},
-      {kCmdAddCategory, &LShellServices::runCategoryDialog, false, -1},
-      {kCmdCategories, &LShellServices::runCategoriesWindow, false, -1},
-      {kCmdImportOFX, &LShellServices::runImportDialog, false, -1},
-      {kCmdImportCSV, &LShellServices::runImportCSVFile, false, -1},
-      {kCmdSecurities, &LShellServices::runSecuritiesWindow, false, -1},
-      {kCmdScheduledTransactions, &LShellServices::runScheduledTransactionsWindow, false, -1},
-      {kCmdScheduleTransaction, &LShellServices::runScheduledTransactionDialog, true, -1},
-      {kCmdBudgets, &LShellServices::runBudgetsWindow, false, -1},
-      {kCmdReconcile, &LShellServices::runReconcileDialog, false, -1},
-      {kCmdRetrieveTransactions, &LShellServices::runRetrieveTransactions, false, -1},
-      {kCmdReportByCategory, &LShellServices::runCategoryReport, false, -1},
-      {kCmdReportByPayee, &LShellServices::runPayeeReport, false, -1},
-      {kCmdReportAccountActivity, &LShellServices::runAccountActivityReport, false, -1},
-      {kCmdPrintTransactions, &LShellServices::runAccountActivityReport, false, -1},
-      {kCmdReportBudget, &LShellServices::runBudgetReport, false, -1},
+      {kCmdAddTransaction, "Add Transaction (Checking Account)|Purchase"},
+      {kCmdEdit, "Edit Transaction (Checking Account)|Check"},  // the selected row's
+      {kCmdEditFromList, "Edit Transaction (Checking Account)|Check"},
+      {kCmdTransferFunds, "Add Transaction (Checking Account)|Transfer"},
+      {kCmdSplitTransaction, "Split Transactions"},
+      {kCmdAddPayee, "Add Payee"},
+      {kCmdPayees, "Payees"},
+      {kCmdAddCategory, "Add Category"},
+      {kCmdCategories, "Categories"},
+      {kCmdImportOFX, "Import Transactions"},
+      {kCmdImportCSV, "Import Transactions from CSV"},
+      {kCmdSecurities, "Securities"},
+      {kCmdScheduledTransactions, "Scheduled Transactions"},
+      {kCmdScheduleTransaction, "Add/Edit Scheduled Transaction"},
+      {kCmdBudgets, "Budgets"},
+      {kCmdReconcile, "Reconcile Transactions (Checking Account)"},
+      {kCmdRetrieveTransactions, "box: Financial institution needs to be set up"},
+      {kCmdReportByCategory, "Report Period"},
+      {kCmdReportByPayee, "Report Period For Account"},
+      {kCmdReportAccountActivity, "Report Period Account Activity"},
+      {kCmdPrintTransactions, "Report Period Account Activity"},
+      {kCmdReportBudget, "box: Budget Report"},
   };
   char first[kShortTextSize];
   ASSERT_TRUE(LTransactionsTable(main->profile.pStore)
@@ -134,46 +139,38 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
   main->SelectPullDownItem(kIdAccountSelector, main->FindPullDownItemByData(kIdAccountSelector, 1));
   main->OnAccountChanged();
-  char from[kShortTextSize], to[kShortTextSize];
-  FormatDate(main->GetDateTime(kIdStartDate), from);
-  FormatDate(main->GetDateTime(kIdEndDate), to);
-  // The import commands' open panel answers with a file (a statement: a
-  // file that is none is told as such before any window).
-  const std::string statement = MakeTempDir("dispatch") + "/statement.ofx";
-  ASSERT_TRUE(WriteFileText(statement, "OFXHEADER:100\r\n\r\n<OFX>\r\n</OFX>\r\n"));
-  SetFilePanelHandlerForTesting([statement](LFilePanelRun* run) {
-    run->chosenPath = statement;
+  // The import commands' open panel answers with a statement of the kind.
+  const std::string folder = MakeTempDir("dispatch");
+  std::string chosen;
+  const char* source = std::getenv("PW_SOURCE_DIR");
+  ASSERT_TRUE(WriteFileText(folder + "/statement.ofx",
+                            ReadFileText(std::string(source ? source : ".") + "/tests/data/ofx/bank-crlf.ofx")));
+  ASSERT_TRUE(WriteFileText(folder + "/statement.csv", "Date,Description,Amount\n2026-01-05,Bakery,-12.50\n"));
+  SetFilePanelHandlerForTesting([&chosen](LFilePanelRun* run) {
+    run->chosenPath = chosen;
     return true;
   });
-  auto selectFirst = [&] {
-    main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kRegisterColumnKey, first, 0));
+  // What the command opened, its window closed again.
+  auto opened = [&](int command) {
+    std::string seen;
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->OnCommand(command, 0);
+          return true;
+        },
+        {NoteAndClose(&seen)}))
+        << command;
+    return seen;
   };
+  const std::string before = Sql(".dump");
   for (const Case& c : kBankCases) {
-    g_shellServices.*c.entry = AddingWindow;
-    const std::string missingWhileSet = FindMissingShellServices(g_shellServices);
-    g_shellServices.*c.entry = nullptr;
-    EXPECT_NE(FindMissingShellServices(g_shellServices), missingWhileSet) << c.command;
-
-    g_shellServices.*c.entry = AddingWindow;
-    gRuns = 0;
-    gSeen = LShellWindowArgs();
-    selectFirst();
-    main->OnCommand(c.command, 0);
-    EXPECT_EQ(gRuns, 1) << c.command;
-    EXPECT_EQ(gSeen.pDocument, &main->profile) << c.command;
-    EXPECT_EQ(gSeen.hParent, main->hView) << c.command;
-    EXPECT_EQ(gSeen.nAccount, 1) << c.command;
-    EXPECT_EQ(gSeen.nRecord, c.withRow ? std::stoi(first) : 0) << c.command;
-    EXPECT_EQ(gSeen.nPresetType, c.presetType) << c.command;
-    EXPECT_STREQ(gSeen.szFrom, from) << c.command;
-    EXPECT_STREQ(gSeen.szTo, to) << c.command;
-    // The window's new transaction shows at once.
-    EXPECT_EQ(std::to_string(main->GetListRowCount(kIdRegister)),
-              Sql("SELECT COUNT(*) FROM Transactions WHERE Account = 1 AND Deleted = 0;"))
-        << c.command;
-    g_shellServices.*c.entry = nullptr;
+    chosen = folder + (c.command == kCmdImportCSV ? "/statement.csv" : "/statement.ofx");
+    main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kRegisterColumnKey, first, 0));
+    EXPECT_EQ(opened(c.command), c.seen) << c.command;
   }
   SetFilePanelHandlerForTesting(nullptr);
+  // Each was closed without a change.
+  EXPECT_EQ(Sql(".dump"), before);
 
   // An investment account: its add, edit and schedule commands.
   ASSERT_TRUE(main->profile.pStore->Exec(
@@ -187,21 +184,15 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   main->SelectPullDownItem(kIdAccountSelector, main->FindPullDownItemByData(kIdAccountSelector, 50));
   main->OnAccountChanged();
   const Case kInvestmentCases[] = {
-      {kCmdAddTransaction, &LShellServices::runInvestmentDialog, false, -1},
-      {kCmdEdit, &LShellServices::runInvestmentDialog, true, -1},
-      {kCmdScheduleInvestment, &LShellServices::runScheduledInvestmentDialog, true, -1},
-      {kCmdScheduledInvestments, &LShellServices::runScheduledInvestmentsWindow, false, -1},
-      {kCmdScheduledInvestmentsPanel, &LShellServices::runScheduledInvestmentsWindow, false, -1},
+      {kCmdAddTransaction, "Add Investment (Brokerage)"},
+      {kCmdEdit, "Edit Investment (Brokerage)"},
+      {kCmdScheduleInvestment, "Add/Edit Investment Scheduled Transaction"},
+      {kCmdScheduledInvestments, "Investment Scheduled Transactions"},
+      {kCmdScheduledInvestmentsPanel, "Investment Scheduled Transactions"},
   };
   for (const Case& c : kInvestmentCases) {
-    g_shellServices.*c.entry = LookingWindow;
-    gRuns = 0;
     main->SelectListRow(kIdInvestmentList, 0);
-    main->OnCommand(c.command, 0);
-    EXPECT_EQ(gRuns, 1) << c.command;
-    EXPECT_EQ(gSeen.nAccount, 50) << c.command;
-    EXPECT_EQ(gSeen.nRecord, c.withRow ? std::stoi(investment) : 0) << c.command;
-    g_shellServices.*c.entry = nullptr;
+    EXPECT_EQ(opened(c.command), c.seen) << c.command;
   }
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/kit/LTextPrompt.h"
-#include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "tests/app/kit/TextPromptSteps.h"
 #include "tests/app/shell/DataCommandsTest.h"
@@ -20,7 +19,6 @@ namespace {
 // Find over the main window's register asks through the prompt and says
 // when nothing matches.
 TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
-  g_shellServices.runTextPrompt = RunTextPromptDialog;
   LDataStore store("Pursewell");
   LTransactionsTable transactions(&store);
   char key[kShortTextSize];
@@ -52,7 +50,6 @@ TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
       {AnswerTextPrompt(&seen, "nothing like it", kCmdOK), Answer("Find a transaction", "OK", &body)}));
   EXPECT_EQ(seen.input, "BAKERY");
   EXPECT_TRUE(seen.inputFocused);
-  g_shellServices.runTextPrompt = nullptr;
 }
 
 // Find, Find Next, the keys of the register and a click each move the
@@ -60,7 +57,6 @@ TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
 // at once: on for the row moved to, off again on the reconciled row each
 // step starts from.
 TEST_F(DataCommands, EditAndDeleteFollowTheRegisterSelectionHoweverItMoves) {
-  g_shellServices.runTextPrompt = RunTextPromptDialog;
   LDataStore store("Pursewell");
   LTransactionsTable transactions(&store);
   for (const char* note : {"corner bakery", "rent", "bakery again", "water"}) {
@@ -144,7 +140,6 @@ TEST_F(DataCommands, EditAndDeleteFollowTheRegisterSelectionHoweverItMoves) {
     EXPECT_EQ(main->GetListSelectedCount(kIdRegister), 1);
     EXPECT_EQ(editable(), on);
   }
-  g_shellServices.runTextPrompt = nullptr;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
+#include "app/kit/LAppServices.h"
 #include "app/kit/LTextPrompt.h"
 #include "program/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
@@ -1034,36 +1035,33 @@ TEST(Program, InstallationMarkers) {
 // is set up. The entries empty by design in some builds are not asked for.
 TEST(Program, AnEmptyServiceEntryStopsTheStartAndIsNamed) {
   InitProgramServices();
-  EXPECT_EQ(&GetMainWindowServices(), static_cast<LMainWindowServices*>(&g_shellServices));
-  EXPECT_EQ(FindMissingShellServices(g_shellServices), "");
-  const LShellServices whole = g_shellServices;
+  EXPECT_EQ(&GetMainWindowServices(), static_cast<LMainWindowServices*>(&g_appServices));
+  EXPECT_EQ(FindMissingAppServices(g_appServices), "");
+  const LAppServices whole = g_appServices;
   struct Case {
     const char* missing;
-    void (*clear)(LShellServices& services);
+    void (*clear)(LAppServices& services);
   } cases[] = {
-      {"runPayeesWindow", [](LShellServices& s) { s.runPayeesWindow = nullptr; }},
-      {"runTextPrompt", [](LShellServices& s) { s.runTextPrompt = nullptr; }},
-      {"overBudget", [](LShellServices& s) { s.overBudget = nullptr; }},
-      {"openHelpTopic", [](LShellServices& s) { s.openHelpTopic = nullptr; }},
-      {"postDueSchedules, makeKnowledgeBaseURL",
-       [](LShellServices& s) {
-         s.postDueSchedules = nullptr;
-         s.makeKnowledgeBaseURL = nullptr;
+      {"overBudget", [](LAppServices& s) { s.overBudget = nullptr; }},
+      {"viewBudgetReport", [](LAppServices& s) { s.viewBudgetReport = nullptr; }},
+      {"openHelpTopic", [](LAppServices& s) { s.openHelpTopic = nullptr; }},
+      {"getHost, viewBudgetReport",
+       [](LAppServices& s) {
+         s.getHost = nullptr;
+         s.viewBudgetReport = nullptr;
        }},
       {"",
-       [](LShellServices& s) {
+       [](LAppServices& s) {
          s.getShareAppId = nullptr;
          s.runSuiteDialog = nullptr;
-         s.downloadInstitutions = nullptr;
-         s.runRelatedProgramsInstaller = nullptr;
        }},
   };
   static char a0[] = "pursewell";
   char* argv[] = {a0, nullptr};
   for (const Case& c : cases) {
-    g_shellServices = whole;
-    c.clear(g_shellServices);
-    EXPECT_EQ(FindMissingShellServices(g_shellServices), c.missing);
+    g_appServices = whole;
+    c.clear(g_appServices);
+    EXPECT_EQ(FindMissingAppServices(g_appServices), c.missing);
     if (!*c.missing) continue;
     testing::internal::CaptureStderr();
     EXPECT_EQ(PursewellMain(1, argv), kExitServicesMissing) << c.missing;
@@ -1073,7 +1071,7 @@ TEST(Program, AnEmptyServiceEntryStopsTheStartAndIsNamed) {
         << told;
     EXPECT_NE(::access(ProgramDataFile().c_str(), F_OK), 0) << c.missing;
   }
-  g_shellServices = whole;
+  g_appServices = whole;
 }
 
 TEST(Program, StoredArgumentsDropTheProcessSerialNumber) {

@@ -6,7 +6,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 
-#include "app/shell/LShellServices.h"
+#include "app/kit/LAppServices.h"
 #include "app/shell/MainDialogData.h"
 #include "app/transactions/LPayees.h"
 #include "app/transactions/LPayeesWindow.h"
@@ -24,7 +24,7 @@ class RecordCommands : public DataCommands {
   }
   void TearDown() override {
     DataCommands::TearDown();
-    g_shellServices = LShellServices();
+    g_appServices = LAppServices();
   }
 
   // The register's payee texts.

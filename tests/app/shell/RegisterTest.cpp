@@ -34,10 +34,11 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/LTextPrompt.h"
+#include "app/settings/LPasswordDialogs.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LFindMatch.h"
 #include "toolkit/frame/LCocoaToolbarImpl.h"
-#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "app/transactions/LTransactionRules.h"
 #include "datastore/LAppTables.h"
@@ -122,8 +123,7 @@ class RegisterTest : public ::testing::Test {
 
   void TearDown() override {
     main_.reset();
-    g_shellServices.runTextPrompt = nullptr;
-    g_shellServices.runLogin = nullptr;
+    SetTextPromptForTesting(nullptr);
   }
 
   void SetDataFilePassword() {
@@ -1239,7 +1239,7 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
 
   SelectAccount(1);
   SetPeriod("2024-01-01", "2024-03-31");
-  g_shellServices.runTextPrompt = AnswerPrompt;
+  SetTextPromptForTesting(AnswerPrompt);
   // A note written in capitals, found in lower case.
   gPromptAnswer = "  groceries ";
   // Command-F of the main key table.
@@ -1295,7 +1295,7 @@ TEST_F(RegisterTest, EditAndDeleteFollowEveryWayTheRegisterSelectionMoves) {
   TestMainDialog* main = Open();
   SelectAccount(1);
   SetPeriod("2024-03-01", "2024-03-31");
-  g_shellServices.runTextPrompt = AnswerPrompt;
+  SetTextPromptForTesting(AnswerPrompt);
   auto* register_ = qobject_cast<QTreeView*>(Control(main, kIdRegister));
   ASSERT_NE(register_, nullptr);
   main->hWindow->activateWindow();
@@ -1390,7 +1390,7 @@ TEST_F(RegisterTest, FindInvestmentBySecurityName) {
   TestMainDialog* main = Open();
   SelectAccount(brokerage_);
   SetPeriod("2024-01-01", "2024-12-31");
-  g_shellServices.runTextPrompt = AnswerPrompt;
+  SetTextPromptForTesting(AnswerPrompt);
   gPromptAnswer = "motors";
   main->SendCommand(kCmdFind);
   EXPECT_EQ(main->GetListFirstSelectedRow(kIdInvestmentList), 1);
@@ -1421,16 +1421,25 @@ TEST_F(RegisterTest, DeletedSecurityKeepsItsNameInTheInvestmentList) {
   EXPECT_TRUE(InvestmentMatchesText(&main->profile, key, "widgets"));
 }
 
-// A stand-in login that remembers that it ran and gives its answer.
-bool gLoginAnswer = false;
-int gLoginRuns = 0;
-bool gLockedAtLogin = false;
-bool AnswerLogin(LProfile*, LNativeView parent, int) {
-  ++gLoginRuns;
-  auto* main = static_cast<MainDialog*>(GetViewWindow(parent));
-  gLockedAtLogin = main->bLoginPending && main->GetPullDownItemCount(kIdAccountSelector) <= 0 &&
-                   !main->explorerBar.HasItem(kFirstPanelAccountCommand) && main->RefuseWhileLocked(3019);
-  return gLoginAnswer;
+// What the login over the main window saw: how often it was asked, and
+// whether the window held its data back while it was.
+struct LoginSeen {
+  int runs = 0;
+  bool locked = false;
+};
+// Answers the login dialog over the main window: the book's password and
+// OK (accept), or Cancel.
+Step AnswerLogin(MainDialog* main, bool accept, LoginSeen* seen) {
+  return When([] { return dynamic_cast<LLoginDialog*>(ModalWindow()) != nullptr; },
+              [main, accept, seen] {
+                ++seen->runs;
+                seen->locked = main->bLoginPending && main->GetPullDownItemCount(kIdAccountSelector) <= 0 &&
+                               !main->explorerBar.HasItem(kFirstPanelAccountCommand) &&
+                               main->RefuseWhileLocked(kCmdSelectionChanged);
+                LWindow* login = ModalWindow();
+                if (accept) login->SetControlText(kIdLoginPassword, "secret");
+                Click(Control(login, accept ? kCmdOK : kCmdCancel));
+              });
 }
 
 // All rows of the register, a line per row.
@@ -1758,19 +1767,22 @@ TEST_F(RegisterTest, LoginGateAsksWheneverTheFileHasAPasswordAndHoldsTheData) {
   // The preference that once decided is gone: the password still counts.
   SetProfileString("Settings", "EnablePassword", "0");
   SetProfileString("Settings", "FirstRun", "1");
-  g_shellServices.runLogin = AnswerLogin;
-  gLoginAnswer = true;
-  gLoginRuns = 0;
   store_.reset();
   main_ = std::make_unique<TestMainDialog>();
   TestMainDialog* main = main_.get();
-  main->CreateAndShow();
-  EXPECT_TRUE(main->IsPasswordEnabled());
-  EXPECT_TRUE(main->bLoginPending);
-  // Nothing is shown and no data command runs before the login.
-  for (int i = 0; i < 500 && gLoginRuns == 0; ++i) main->WaitWhileOpen(20);
-  EXPECT_EQ(gLoginRuns, 1);
-  EXPECT_TRUE(gLockedAtLogin);
+  LoginSeen seen;
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->CreateAndShow();
+        EXPECT_TRUE(main->IsPasswordEnabled());
+        EXPECT_TRUE(main->bLoginPending);
+        // Nothing is shown and no data command runs before the login.
+        for (int i = 0; i < 500 && seen.runs == 0; ++i) main->WaitWhileOpen(20);
+        return true;
+      },
+      {AnswerLogin(main, true, &seen)}));
+  EXPECT_EQ(seen.runs, 1);
+  EXPECT_TRUE(seen.locked);
   EXPECT_FALSE(main->bLoginPending);
   EXPECT_GT(main->GetPullDownItemCount(kIdAccountSelector), 0);
   EXPECT_TRUE(main->explorerBar.HasItem(kFirstPanelAccountCommand));
@@ -1787,14 +1799,17 @@ TEST_F(RegisterTest, DataCommandsWaitForTheLogin) {
 
 TEST_F(RegisterTest, RefusedLoginClosesTheWindow) {
   SetDataFilePassword();
-  g_shellServices.runLogin = AnswerLogin;
-  gLoginAnswer = false;
-  gLoginRuns = 0;
   store_.reset();
   main_ = std::make_unique<TestMainDialog>();
-  main_->CreateAndShow();
-  for (int i = 0; i < 500 && main_->IsLive(); ++i) main_->WaitWhileOpen(20);
-  EXPECT_EQ(gLoginRuns, 1);
+  LoginSeen seen;
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main_->CreateAndShow();
+        for (int i = 0; i < 500 && main_->IsLive(); ++i) main_->WaitWhileOpen(20);
+        return true;
+      },
+      {AnswerLogin(main_.get(), false, &seen)}));
+  EXPECT_EQ(seen.runs, 1);
   EXPECT_FALSE(main_->IsLive());
 }
 

@@ -28,9 +28,9 @@
 #include "app/online/LAddFIDialog.h"
 #include "app/online/LInstitutionDialog.h"
 #include "app/online/LInstitutionDirectory.h"
+#include "app/online/LInstitutionPrompts.h"
 #include "app/online/LRetrieveTransactions.h"
 #include "app/shell/LAccountDialog.h"
-#include "app/shell/LShellServices.h"
 #include "datastore/LMonthlyBalances.h"
 #include "datastore/LBackup.h"
 #include "foundation/LDateTime.h"
@@ -105,6 +105,7 @@ class RetrieveWindows : public EntryWindows {
   }
   void TearDown() override {
     EntryWindows::TearDown();
+    SetInstitutionDownloadForTesting(nullptr);
     SetTLSTrustFileForTesting(nullptr);
   }
 
@@ -220,10 +221,10 @@ TEST_F(RetrieveWindows, TypedPasswordDownloadsAndImportsTheStatement) {
   EXPECT_EQ(found, "");
 }
 
-// The download hands its statement to the import review itself: with the
-// main window's entry for reviewing statement text left empty, the
-// statement downloaded is still reviewed and imported, and the main
-// window's register shows the rows written.
+// The download hands its statement to the import review itself (not to
+// the main window's import of statement text): the statement downloaded is
+// reviewed and imported, and the main window's register shows the rows
+// written.
 TEST_F(RetrieveWindows, TheDownloadOpensTheReviewWithoutTheMainWindowsImport) {
   // The statement dated on the last day of the register's period, so that
   // the register shows its rows.
@@ -240,7 +241,6 @@ TEST_F(RetrieveWindows, TheDownloadOpensTheReviewWithoutTheMainWindowsImport) {
   const int port = Start(server);
   ASSERT_NE(port, 0);
   SetUpAccount(port, "/reply/today.ofx", "stored-pw");
-  g_shellServices.runImportDialog = nullptr;
 
   // What the command showed: "review" and the count of the review's rows, or
   // the box's heading.
@@ -332,9 +332,9 @@ TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
   const std::string before = Sql(".dump");
 
   // A directory that cannot be reached (nothing listens on port 1).
-  g_shellServices.downloadInstitutions = [](LTaskContext& task, LFinancialInstitutionsTable& table) {
+  SetInstitutionDownloadForTesting([](LTaskContext& task, LFinancialInstitutionsTable& table) {
     return RestoreFinancialInstitutionsFrom(task, table, "https://127.0.0.1:1/dir");
-  };
+  });
   std::string failure;
   Command(kCmdRetrieveTransactions, {AnswerBox("Restore Financial Institutions"), AnswerBox("Continue", &failure)});
   EXPECT_NE(failure.find("Financial institution list could not be downloaded."), std::string::npos) << failure;
@@ -342,8 +342,8 @@ TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
   EXPECT_EQ(OpenBox(), nullptr);
 
   // This copy names no directory: the program leaves the download out.
-  InitProgramServices();
-  EXPECT_EQ(g_shellServices.downloadInstitutions, nullptr) << "this build names no directory";
+  SetInstitutionDownloadForTesting(nullptr);
+  EXPECT_FALSE(CanDownloadInstitutions()) << "this build names no directory";
   std::string notice;
   std::vector<std::string> buttons;
   Command(kCmdRetrieveTransactions, {When([] { return OpenBox() != nullptr; },

@@ -1,11 +1,11 @@
 // The financial-institution operations that show windows
 // (LInstitutionPrompts.h).
-#include "app/shell/LInstitutionPrompts.h"
+#include "app/online/LInstitutionPrompts.h"
 
 #include <string>
 
 #include "app/kit/LQuestionPrompt.h"
-#include "app/shell/LShellServices.h"
+#include "app/online/LInstitutionDirectory.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LProgressDialog.h"
 
@@ -19,14 +19,25 @@ constexpr const char* kKeyNote =
     "your own data restored on another computer (or data last used by an earlier version of Pursewell) asks this "
     "once.";
 
+LInstitutionDownload g_testDownload = nullptr;  // SetInstitutionDownloadForTesting's
+
+// The download of this copy: a test's, the directory's when the build names
+// one, else none.
+LInstitutionDownload InstitutionDownload() {
+  if (g_testDownload) return g_testDownload;
+  return *GetInstitutionDirectoryURL() ? RestoreFinancialInstitutions : nullptr;
+}
+
 }  // namespace
 
-bool CanDownloadInstitutions() { return g_shellServices.downloadInstitutions != nullptr; }
+void SetInstitutionDownloadForTesting(LInstitutionDownload download) { g_testDownload = download; }
+
+bool CanDownloadInstitutions() { return InstitutionDownload() != nullptr; }
 
 bool DownloadAndImportInstitutions(LFinancialInstitutionsTable& institutions, LNativeView parentView) {
   // Empty by design in a copy without a directory address, which offers
   // no download.
-  auto download = g_shellServices.downloadInstitutions;
+  const LInstitutionDownload download = InstitutionDownload();
   if (!download) return false;
   // The service reads the whole directory before it replaces anything, so
   // that a failed or stopped download leaves the institutions as they were.
