@@ -349,7 +349,7 @@ void BM_ChooseAccountEveryRow(benchmark::State& state) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
     state.PauseTiming();
-    if (!g.main->registerModel.IsComplete()) state.SkipWithError("the register was not read whole");
+    if (!g.main->registerController.registerModel.IsComplete()) state.SkipWithError("the register was not read whole");
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
@@ -788,7 +788,7 @@ int main(int argc, char** argv) {
   g_shellServices.runTransactionDialog = RunTimedTransactionDialog;
   app.installEventFilter(&g_watch);
   MainDialog window;
-  window.nRegisterRowsReadWhole = readWhole;
+  window.registerController.nRegisterRowsReadWhole = readWhole;
   g.main = &window;
   PlainTable registerTable, reconcileTable;
   g.registerTable = &registerTable;

@@ -416,7 +416,7 @@ class RestoredMonthCache : public DataCommands {
     std::map<int, std::string> expected = PanelTextsBySql(main.get(), UserDataFile());
     EXPECT_EQ(PanelTexts(main.get()), expected);
     EXPECT_EQ(expected[1], "Checking Account: -$19,962.34");
-    const LAccountEntry* shown = main->accountsModel.Find(main->nAccountID);
+    const LAccountEntry* shown = main->sidePanel.accountsModel.Find(main->nAccountID);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(LastRegisterBalance(), expected[shown->nKey].substr(shown->strName.size() + 2) + "\n");
     EXPECT_EQ(Sql("SELECT Value <> '' FROM Variables WHERE ID = 'MBCURRENT';"), "1");
@@ -453,8 +453,8 @@ bool gBalancesWithheldAtLogin = false;
 bool LogInToRestoredBook(LProfile*, LNativeView parent, int) {
   ++gRestoredLogins;
   auto* window = static_cast<MainDialog*>(GetViewWindow(parent));
-  gBalancesWithheldAtLogin =
-      window->bLoginPending && !window->bMonthCacheWhole && Sql("SELECT COUNT(*) FROM MonthlyBalances;") == "0";
+  gBalancesWithheldAtLogin = window->timers.bLoginPending && !window->balances.bMonthCacheWhole &&
+                             Sql("SELECT COUNT(*) FROM MonthlyBalances;") == "0";
   return true;
 }
 
@@ -476,7 +476,7 @@ TEST_F(RestoredMonthCache, AProtectedBooksIsRebuiltAfterItsLogin) {
   g_shellServices.runLogin = savedLogin;
   EXPECT_EQ(gRestoredLogins, 1);
   EXPECT_TRUE(gBalancesWithheldAtLogin);
-  EXPECT_FALSE(main->bLoginPending);
+  EXPECT_FALSE(main->timers.bLoginPending);
   ExpectFiguresOfTheBook("restore-protected-stale-month-cache");
 }
 

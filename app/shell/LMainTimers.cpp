@@ -1,14 +1,16 @@
 // The main window's start-up work that waits for the event loop
-// (MainDialog.h): the login when the data file holds a password, the
+// (LMainTimers.h): the login when the data file holds a password, the
 // first-run setup, and the hints that point a new user at the toolbar or
 // the side panel, each run from a one-shot timer.
-#include <cstring>
+#include "app/shell/LMainTimers.h"
 
+#include <cstring>
+#include <utility>
+
+#include "app/kit/LCommandIds.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LFirstRunSetup.h"
 #include "app/shell/LShellServices.h"
-#include "app/shell/MainDialog.h"
-#include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LPreferences.h"
 #include "toolkit/LMessageBox.h"
@@ -20,7 +22,7 @@ constexpr int kTimerAddHint = 2;
 constexpr int kTimerDownloadHint = 3;
 constexpr int kTimerScheduleHint = 4;
 constexpr int kTimerLogin = 5;
-constexpr int kTimerBookWritten = 6;  // a writing window wrote the book (FollowBookWrites)
+constexpr int kTimerBookWritten = 6;  // a writing window wrote the book (fnFollowBookWrites)
 // Each commit sets the timer anew: the writes of a run (an import's rows)
 // are followed once, when they pause this long.
 constexpr int kFollowWritesDelay = 100;
@@ -34,136 +36,110 @@ constexpr const char kLoginUnavailable[] =
 
 }  // namespace
 
-void MainDialog::ShowFirstData() {
-  if (IsPasswordEnabled()) {
-    AskLoginFirst();
-    return;
-  }
-  // A book opened before its check may hold a month cache that is not
-  // whole; its rebuild waits for the check (RunHeldStartWrites), and no
-  // balance is read from it meanwhile.
-  bMonthCacheWhole = !bStartWritesHeld || MonthlyBalancesMarkedCurrent(profile.pStore);
-  RefreshAccountSelector();
-  RefreshTransactionList();
-  RefreshAccountsPanel();
-  UpdateLastReconciledText();
-  stampOfFirstData = profile.pStore->ChangeStamp();
+LMainTimers::LMainTimers(LMainWindow& mainWindow, LTimerOwner& timerOwner, LExplorerBar& panelBar, LProfile& document,
+                         LMainBalances& monthBalances, LMainTimersHooks timerHooks)
+    : window(mainWindow),
+      clock(timerOwner),
+      bar(panelBar),
+      profile(document),
+      balances(monthBalances),
+      hooks(std::move(timerHooks)) {}
+
+void LMainTimers::ScheduleFirstRunOrHints() {
   char firstRun[kShortTextSize];
   GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
   // Preferences start empty on a new machine too: a book already in use is
   // not set up again.
   if ((!firstRun[0] || std::strcmp(firstRun, "0") == 0) && !LAccountsTable(profile.pStore).IsBookInUse())
-    SetTimer(kTimerFirstRun, 0);
+    clock.SetTimer(kTimerFirstRun, 0);
   else
     ScheduleStartHints();
 }
 
-void MainDialog::AskLoginFirst() {
+void LMainTimers::AskLoginFirst() {
   bLoginPending = true;
-  OnUpdateControls();
-  SetTimer(kTimerLogin, 0);
+  window.OnUpdateControls();
+  clock.SetTimer(kTimerLogin, 0);
 }
 
-void MainDialog::QueueRegisterReading() { SetTimer(kTimerRegisterRead, 0); }
+void LMainTimers::QueueRegisterReading() { clock.SetTimer(kTimerRegisterRead, 0); }
 
-void MainDialog::OnTimer(int id) {
+void LMainTimers::NoteBookWritten() { clock.SetTimer(kTimerBookWritten, kFollowWritesDelay); }
+
+void LMainTimers::OnTimer(int id) {
   switch (id) {
     case kTimerFirstRun:
       RunFirstRunStart();
       return;
     case kTimerAddHint:
-      ShowItemBubbleTip(this, kCmdAddTransaction, "Click here to manually add transactions to your accounts");
+      window.ShowItemBubbleTip(&window, kCmdAddTransaction, "Click here to manually add transactions to your accounts");
       return;
     case kTimerDownloadHint:
-      ShowItemBubbleTip(this, kCmdRetrieveTransactions,
-                        "Click here to download transactions from your financial institution.");
+      window.ShowItemBubbleTip(&window, kCmdRetrieveTransactions,
+                               "Click here to download transactions from your financial institution.");
       return;
     case kTimerScheduleHint:
-      explorerBar.ShowItemBubbleTip(kCmdScheduledTransactions,
-                                    "There are scheduled transactions waiting for your attention.", 0, 0);
+      bar.ShowItemBubbleTip(kCmdScheduledTransactions, "There are scheduled transactions waiting for your attention.",
+                            0, 0);
       return;
     case kTimerLogin:
       RunLogin();
       return;
     case kTimerBookWritten:
-      FollowBookWrites();
+      hooks.fnFollowBookWrites();
       return;
     case kTimerRegisterRead:
-      StartRegisterReading();
+      hooks.fnReadRegisterRest();
       return;
     default:
       return;
   }
 }
 
-void MainDialog::WatchBookWrites() {
-  // The commit's own moment is no time to read the book: the window reads
-  // it when the event loop turns, inside the writing window's loop, once
-  // the writes pause.
-  if (profile.pStore)
-    profile.pStore->fnWriteCommitting = [this] {
-      if (nWritingWindowsRunning > 0) SetTimer(kTimerBookWritten, kFollowWritesDelay);
-    };
-}
-
-void MainDialog::FollowBookWrites() {
-  if (nWritingWindowsRunning == 0 || !hView || bLoginPending || bStartWritesHeld) return;
-  const LDataChangeStamp now = profile.pStore->ChangeStamp();
-  if (now == stampFollowed) return;
-  stampFollowed = now;
-  // Reads only: a write here would come back as another commit.
-  RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
-}
-
 // The data file's password guards the data, whatever the preferences say:
 // a preference the user can delete must not open a protected book.
-bool MainDialog::IsPasswordEnabled() { return IsDataFilePasswordProtected(profile.pStore); }
+bool LMainTimers::IsPasswordEnabled() { return IsDataFilePasswordProtected(profile.pStore); }
 
-void MainDialog::ScheduleStartHints() {
+void LMainTimers::ScheduleStartHints() {
   LTransactionsTable transactions(profile.pStore);
   if (!transactions.HasLive()) {
-    SetTimer(kTimerAddHint, kHintDelay);
+    clock.SetTimer(kTimerAddHint, kHintDelay);
     return;
   }
   LScheduledTransactionsTable schedules(profile.pStore);
   if (schedules.HasDueReminders()) {
-    SetTimer(kTimerScheduleHint, kHintDelay);
+    clock.SetTimer(kTimerScheduleHint, kHintDelay);
     return;
   }
   const int count = GetProfileInt("Settings", "BubbleTipImportCount", 1);
   if (count >= 1 && count <= kMaxDownloadHints) {
     SetProfileInt("Settings", "BubbleTipImportCount", count + 1);
-    SetTimer(kTimerDownloadHint, kHintDelay);
+    clock.SetTimer(kTimerDownloadHint, kHintDelay);
   }
 }
 
-void MainDialog::RunLogin() {
+void LMainTimers::RunLogin() {
   char identity[kShortTextSize];
   GetCurrentUserProfileString("Settings", "Identity", "", identity);
   const int wrongTries = identity[0] == '0' ? kWrongTriesOfUnknownIdentity : 0;
+  LNativeView hView = window.hView;
   if (!g_shellServices.runLogin) ShowMessageOk(hView, kLoginUnavailable, "Accessing Pursewell");
   if (!g_shellServices.runLogin || !g_shellServices.runLogin(&profile, hView, wrongTries)) {
-    QueryQuit();
+    window.QueryQuit();
     return;
   }
   bLoginPending = false;
   // The install step leaves a protected book's month cache alone, and the
   // window's start its due schedules, until the login: both now, before
   // the balances are shown.
-  bMonthCacheWhole = RebuildMonthlyBalancesWhenStale(profile.pStore);
-  if (!bMonthCacheWhole) ShowMessageOk(hView, kMonthCacheNotRebuilt, "Accessing Pursewell");
-  monthCache.Opened(profile.pStore);
+  if (!balances.RebuildWhenStale()) ShowMessageOk(hView, kMonthCacheNotRebuilt, "Accessing Pursewell");
   if (g_shellServices.postDueSchedules) g_shellServices.postDueSchedules(&profile);
-  RefreshAccountSelector();
-  RefreshTransactionList();
-  RefreshAccountsPanel();
-  UpdateLastReconciledText();
+  hooks.fnShowBook();
   ScheduleStartHints();
-  OnUpdateControls();
+  window.OnUpdateControls();
 }
 
-void MainDialog::RunFirstRunStart() {
-  if (RunFirstRunSetup(&profile, hView))
-    RefreshAfterDataChange(kRefreshSelector | kRefreshBalances | kRefreshPanel | kRefreshReconciled);
+void LMainTimers::RunFirstRunStart() {
+  if (RunFirstRunSetup(&profile, window.hView)) hooks.fnAccountsSetUp();
   ScheduleStartHints();
 }
