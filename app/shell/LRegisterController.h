@@ -105,7 +105,7 @@ class LRegisterController {
   LMainWindow& window;            // the main window the lists are in
   LAmountListViewSorter& sorter;  // the sorter of both lists
   LProfile& profile;              // the main window's document
-  LRegisterHooks hooks;
+  LRegisterHooks hooks;           // what the lists ask of the window
   // The register's rows as last filled.
   LRegisterModel registerModel{&profile};
   // The register list's texts: the list asks the model for the cells it shows.

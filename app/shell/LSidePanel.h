@@ -89,10 +89,10 @@ class LSidePanel {
   // The period selector's choice is kept for the next start.
   void RememberPeriod();
 
-  LMainWindow& window;  // the main window the panel and selectors are in
-  LExplorerBar& bar;    // the side panel control
-  LProfile& profile;    // the main window's document
-  LSidePanelHooks hooks;
+  LMainWindow& window;    // the main window the panel and selectors are in
+  LExplorerBar& bar;      // the side panel control
+  LProfile& profile;      // the main window's document
+  LSidePanelHooks hooks;  // what the panel asks of the window
   // The accounts of the selector and the side panel as last read.
   LAccountsModel accountsModel{&profile};
   // The account key of each side-panel account item: the item of index i
