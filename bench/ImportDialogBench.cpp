@@ -326,7 +326,8 @@ int MemoryChild(int lines, int existing, char** argv) {
   // The register's rows between its ends come from a worker: the window
   // goes on until they have come.
   auto untilComplete = [&window] {
-    while (!window.registerModel.IsComplete()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!window.registerController.registerModel.IsComplete())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   };
   const auto importEnd = Clock::now();
   untilComplete();

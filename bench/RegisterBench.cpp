@@ -361,7 +361,7 @@ void BM_ChooseAccountEveryRow(benchmark::State& state) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
     state.PauseTiming();
-    if (!g.main->registerModel.IsComplete()) state.SkipWithError("the register was not read whole");
+    if (!g.main->registerController.registerModel.IsComplete()) state.SkipWithError("the register was not read whole");
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
@@ -800,7 +800,7 @@ int main(int argc, char** argv) {
   SetTextPromptForTesting(AnswerPrompt);
   app.installEventFilter(&g_watch);
   MainDialog window;
-  window.nRegisterRowsReadWhole = readWhole;
+  window.registerController.nRegisterRowsReadWhole = readWhole;
   g.main = &window;
   PlainTable registerTable, reconcileTable;
   g.registerTable = &registerTable;

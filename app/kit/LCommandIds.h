@@ -66,7 +66,7 @@ constexpr int kCmdScheduleInvestment = 3028;
 
 // ---- Ranges ----
 // Side-panel account items: the item of index i sends
-// kFirstPanelAccountCommand + i (MainDialog::arrPanelAccountKeys).
+// kFirstPanelAccountCommand + i (LSidePanel::arrPanelAccountKeys).
 constexpr int kFirstPanelAccountCommand = 7001;
 constexpr int kLastPanelAccountCommand = 7999;
 // The Help menu's extra links: link i sends kCmdFirstHelpLink + i.

@@ -1,4 +1,6 @@
-// The main window's construction, initialisation and layout (MainDialog.h).
+// The main window's construction, initialisation and layout, the start's
+// held writes, the following of a writing window's writes, and the methods
+// that tie its parts together (MainDialog.h).
 #include "app/shell/MainDialog.h"
 
 #include <algorithm>
@@ -6,10 +8,12 @@
 #include <ctime>
 #include <iterator>
 
+#include "app/kit/LAmountColumnTitles.h"
 #include "app/kit/LKeyBindingTables.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/reports/LReportReader.h"
 #include "app/shell/LAppDelegate.h"
+#include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
@@ -22,49 +26,6 @@
 #include "toolkit/frame/LMainWindowServices.h"
 
 LSignalObject* g_pQuitSignal = nullptr;
-
-// The payee, category, security and note columns share the width the others
-// leave by what their texts need; the dates and the money columns are as
-// wide as their widest text.
-const LVColDynamicGlobal kRegisterColumns[] = {
-    {"", 0, 2, false},         {"R", 3, 2, false},        {"Date", 11, 0, false},    {"Number", 10, 0, false},
-    {"Payee", 16, 0, true},    {"Category", 13, 0, true}, {"Payment", 11, 1, false}, {"Deposit", 10, 1, false},
-    {"Balance", 10, 1, false}, {"Note", 10, 0, true},     {nullptr, -1, 4, false}};
-
-const LVColDynamicGlobal kInvestmentColumns[] = {{"", 1, 2, false},
-                                                 {"Date", 12, 0, false},
-                                                 {"Action", 15, 0, false},
-                                                 {"Security", 16, 0, true},
-                                                 {"Share Balance", 13, 1, false},
-                                                 {"Inv Amount", 11, 1, false},
-                                                 {"Cash Amount", 12, 1, false},
-                                                 {"Cash Balance", 13, 1, false},
-                                                 {"Note", 10, 0, true},
-                                                 {nullptr, -1, 4, false}};
-// One header per column of the models' rows, and the closing entry.
-static_assert(std::size(kRegisterColumns) == kRegisterColumnCount + 1);
-static_assert(std::size(kInvestmentColumns) == kInvestmentListColumnCount + 1);
-
-const char* const kPeriodNames[12] = {"All",          "Custom Period", "Today",      "Yesterday",
-                                      "This Week",    "Last Week",     "This Month", "Last Month",
-                                      "This Quarter", "Last Quarter",  "This Year",  "Last Year"};
-
-const char* const kSidePanelTopics[6] = {"Banking Accounts", "Investment Accounts", "Reports",
-                                         "Actions",          "Assets/Liabilities",  nullptr};
-
-const LExplorerBarItemDef kSidePanelItems[] = {
-    {kTopicReports, kCmdReportByCategory, "Income/Expenses By Category", "Income/Expenses By Category"},
-    {kTopicReports, kCmdReportByPayee, "Expenses by Payee", "Expenses by Payee"},
-    {kTopicReports, kCmdReportAccountActivity, "Account Activity", "Account Activity"},
-    {kTopicReports, kCmdReportBudget, "Budget", "Budget"},
-    {kTopicActions, kCmdRetrieveTransactions, "Retrieve Transactions", "Retrieve Transactions"},
-    {kTopicActions, kCmdScheduledTransactions, "Manage Scheduled Transactions", "Scheduled Transactions"},
-    {kTopicActions, kCmdScheduledInvestmentsPanel, "Manage Scheduled Investment Transactions",
-     "Scheduled Transactions"},
-    {kTopicActions, kCmdReconcile, "Reconcile Account", "Reconcile Account"},
-    {kTopicActions, kCmdPrintTransactions, "Print Transactions", "Print Transactions"},
-    {kTopicActions, kCmdFind, "Find Transaction", "Find Transaction"},
-    {-1, 0, nullptr, nullptr}};
 
 const LHelpLink kMainHelpLinks[1] = {{"Video Tutorials", "+personalfinance/tutorial"}};
 
@@ -124,34 +85,6 @@ const LMenuTableRow kMainMenuRows[kMainMenuRowCount] = {
     {-1, nullptr, -1},
 };
 
-void LHelpLinks::AddToHelpMenu(LWindow* window, const LHelpLink* links, int count) {
-  pLinks = links;
-  nCount = links ? count : 0;
-  LNativeMenu help = LCocoaMenuImpl::helpMenu();
-  if (!help || !window) return;
-  // A separator after the shell's items, then the links whose pages are
-  // configured (a link that would open nothing is left out).
-  bool separatorDue = LCocoaMenuImpl::getItemCount(help) > 0;
-  auto make = GetMainWindowServices().makeWebPageURL;
-  for (int i = 0; i < nCount; ++i) {
-    char url[kShortTextSize] = {};
-    if (!pLinks[i].szTitle || !pLinks[i].szTitle[0] || !make || !make(url, pLinks[i].szTopic) || !url[0]) continue;
-    if (separatorDue) LCocoaMenuImpl::addSeparator(help);
-    separatorDue = false;
-    LCocoaMenuImpl::addItem(help, kCmdFirstHelpLink + i, pLinks[i].szTitle);
-  }
-}
-
-bool LHelpLinks::OpenLink(int command) const {
-  int index = command - kCmdFirstHelpLink;
-  if (!pLinks || index < 0 || index >= nCount) return false;
-  // A page of the maker's web host; nothing opens while no host is set up.
-  char url[kShortTextSize] = {};
-  auto make = GetMainWindowServices().makeWebPageURL;
-  if (make && make(url, pLinks[index].szTopic) && url[0]) OpenURL(url);
-  return true;
-}
-
 namespace {
 
 int Round(double x) { return static_cast<int>(x + 0.5); }
@@ -160,7 +93,7 @@ int Round(double x) { return static_cast<int>(x + 0.5); }
 
 MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
   profile.OpenDatabase("Pursewell");
-  monthCache.Opened(profile.pStore);
+  balances.Opened();
   WatchBookWrites();
 }
 
@@ -168,7 +101,7 @@ MainDialog::~MainDialog() {
   if (profile.pStore) profile.pStore->fnWriteCommitting = nullptr;
   if (hView) Destroy();
   CloseKeptReportConnection();
-  monthCache.Closing(profile.pStore);
+  balances.Closing();
 }
 
 void MainDialog::OnInitDialog() {
@@ -190,59 +123,16 @@ void MainDialog::OnInitDialog() {
   BuildMainMenu(kMainMenuRows, kMainMenuRowCount, gMainWindowKeys, kMainWindowKeyCount);
   helpLinks.AddToHelpMenu(this, kMainHelpLinks, 1);
   // 8. The side panel with its topics, items and the two totals.
-  explorerBar.Create(this, kIdSidePanel, kSidePanelTopics, kSidePanelItems);
-  explorerBar.AddItem({kTopicTotals, kCmdAssets, "", "Assets"});
-  explorerBar.AddItem({kTopicTotals, kCmdLiabilities, "", "Liabilities"});
+  sidePanel.CreatePanel();
   // 9. The product line in the status bar.
   statusBar.ShowProgramBanner();
   // 10. The selector row: accounts, the period, and its dates (from a
   // month ago up to now).
-  LStaticStyle label;
-  label.nAlignment = 2;
-  CreateStaticTextWithStyle(kIdAccountLabel, "Accounts:", &label);
-  CreatePullDownList(kIdAccountSelector);
-  SetPullDownSelectionCommand(kIdAccountSelector, kCmdAccountSelected);
-  CreateStaticTextWithStyle(kIdPeriodLabel, "Period:", &label);
-  CreatePullDownList(kIdPeriodSelector);
-  for (const char* name : kPeriodNames) AddPullDownItem(kIdPeriodSelector, name);
-  // The period chosen last; "Custom Period" (the last month) at first.
-  const int period = GetProfileInt("Settings", kPeriodPreference, kPeriodCustom);
-  SelectPullDownItem(kIdPeriodSelector, period >= 0 && period < 12 ? period : kPeriodCustom);
-  SetPullDownSelectionCommand(kIdPeriodSelector, kCmdPeriodSelected);
-  CreateStaticTextWithStyle(kIdStartDateLabel, "Start Date:", &label);
-  const time_t now = std::time(nullptr);
-  const time_t monthAgo = AddMonths(&now, -1);
-  for (int id : {kIdStartDate, kIdEndDate}) {
-    if (id == kIdEndDate) CreateStaticTextWithStyle(kIdEndDateLabel, "End Date:", &label);
-    CreateDateTimePicker(id);
-    SetDatePickerDateOnly(id);
-    SetDateTime(id, id == kIdStartDate ? &monthAgo : &now);
-    SetDateTimeChangedCommand(id, kCmdPeriodDatesChanged);
-  }
-  // 11. The register, hidden until an account needs it.
-  CreateListViewWithDefaults(kIdRegister);
-  SetListColumns(kIdRegister, kRegisterColumns);
-  AddListCheckBoxColumn(kIdRegister);
-  SetListCellSource(kIdRegister, &registerCells);
-  registerCells.fnBeforeReadingAll = [this] { FinishRegisterRows(); };
-  SetListCheckBoxColumnTitle(kIdRegister, "C   ");
-  SetListCheckCommand(kIdRegister, kCmdClearedChanged);
-  SetListDoubleClickCommand(kIdRegister, kCmdEdit);
-  SetRightClickCommand(kIdRegister, kCmdListRightClick);
-  SetListSelectionCommand(kIdRegister, kCmdSelectionChanged);
-  nListID = kIdRegister;
-  ShowControl(kIdRegister, false);
-  // 12. The investment list, shown.
-  CreateListViewWithDefaults(kIdInvestmentList);
-  SetListColumns(kIdInvestmentList, kInvestmentColumns);
-  AddListCheckBoxColumn(kIdInvestmentList);
-  SetListCheckBoxColumnTitle(kIdInvestmentList, "C   ");
-  SetListDoubleClickCommand(kIdInvestmentList, kCmdEdit);
-  SetRightClickCommand(kIdInvestmentList, kCmdListRightClick);
-  SetListSelectionCommand(kIdInvestmentList, kCmdSelectionChanged);
-  ShowControl(kIdInvestmentList, true);
+  sidePanel.CreateSelectors();
+  // 11. The register, hidden until an account needs it, and 12. the
+  // investment list, shown.
+  registerController.CreateLists();
   nListID = kIdInvestmentList;
-  SetFittedColumnWidths();
   // 13. The login, or the first data and the first-run timer or the hints,
   // on the account chosen last (the first by name when it is gone).
   SetCurrentAccount(GetProfileInt("Settings", kAccountPreference, 0));
@@ -260,16 +150,14 @@ void MainDialog::ProtectOldTextFieldsOnce() {
 void MainDialog::RunHeldStartWrites() {
   if (!bStartWritesHeld) return;
   bStartWritesHeld = false;
-  const bool balancesWithheld = !bMonthCacheWhole;
+  const bool balancesWithheld = !balances.bMonthCacheWhole;
   // The install's data steps, on a connection of their own, have rebuilt a
   // stale month cache by now; one they left stale is rebuilt here, before
   // the schedules' writes, which keep it current. A protected book's waits
   // for the login (RunLogin).
   if (!IsPasswordEnabled()) {
-    bMonthCacheWhole = RebuildMonthlyBalancesWhenStale(profile.pStore);
-    if (!bMonthCacheWhole) arrHeldMessages.emplace_back(kMonthCacheNotRebuilt);
-    // The cache's mark as it now stands, renewed at the close.
-    monthCache.Opened(profile.pStore);
+    // The cache's mark as it now stands is renewed at the close.
+    if (!balances.RebuildWhenStale()) arrHeldMessages.emplace_back(kMonthCacheNotRebuilt);
   }
   // The writes OnInitDialog left, in its order.
   if (!IsPasswordEnabled()) PostDueSchedules(&profile);
@@ -280,8 +168,8 @@ void MainDialog::RunHeldStartWrites() {
   // The schedules posted or the month cache rebuilt since the window read
   // the book, or its balances withheld until now: the window reads the
   // book again (before the login it shows no data).
-  if (hView && !bLoginPending &&
-      (balancesWithheld || !bMonthCacheWhole || !(profile.pStore->ChangeStamp() == stampOfFirstData))) {
+  if (hView && !timers.bLoginPending &&
+      (balancesWithheld || !balances.bMonthCacheWhole || !(profile.pStore->ChangeStamp() == stampOfFirstData))) {
     RefreshAccountSelector();
     RefreshTransactionList();
     RefreshAccountsPanel();
@@ -297,17 +185,8 @@ void MainDialog::ShowErrorMessage(const char* text) {
   LWindow::ShowErrorMessage(text);
 }
 
-void MainDialog::SetFittedColumnWidths() {
-  for (LRegisterColumn column :
-       {kRegisterColumnDate, kRegisterColumnPayment, kRegisterColumnDeposit, kRegisterColumnBalance})
-    SetListColumnFitsContent(kIdRegister, column);
-  for (LInvestmentColumn column : {kInvestmentListColumnDate, kInvestmentListColumnInvested, kInvestmentListColumnCash,
-                                   kInvestmentListColumnBalance})
-    SetListColumnFitsContent(kIdInvestmentList, column);
-}
-
 void MainDialog::OnDestroy() {
-  registerReader.Cancel();
+  registerController.Cancel();
   explorerBar.SaveStateAndClose();
   KillAllTimers();
   DetachWindow(this);
@@ -388,4 +267,133 @@ void MainDialog::Relayout(int W, int H) {
   explorerBar.ApplyContentSize();
   int lx = panelLeft + panelWidth + Round(1.25 * cw);
   ResizeListView(nListID, lx, t, W - 10 - lx, bottom - t);
+}
+
+// ---- What the parts ask of the window ----
+
+LRegisterHooks MainDialog::RegisterHooks() {
+  LRegisterHooks hooks;
+  hooks.fnPeriodDates = [this](char from[kShortTextSize], char to[kShortTextSize]) {
+    ApplyPeriod();
+    FormatDate(GetDateTime(kIdStartDate), from);
+    FormatDate(GetDateTime(kIdEndDate), to);
+  };
+  hooks.fnQueueReading = [this] { timers.QueueRegisterReading(); };
+  hooks.fnShowError = [this](const char* text) { ShowErrorMessage(text); };
+  return hooks;
+}
+
+LSidePanelHooks MainDialog::SidePanelHooks() {
+  LSidePanelHooks hooks;
+  hooks.fnShowError = [this](const char* text) { ShowErrorMessage(text); };
+  return hooks;
+}
+
+LMainTimersHooks MainDialog::TimersHooks() {
+  LMainTimersHooks hooks;
+  hooks.fnShowBook = [this] {
+    RefreshAccountSelector();
+    RefreshTransactionList();
+    RefreshAccountsPanel();
+    UpdateLastReconciledText();
+  };
+  hooks.fnAccountsSetUp = [this] {
+    RefreshAfterDataChange(kRefreshSelector | kRefreshBalances | kRefreshPanel | kRefreshReconciled);
+  };
+  hooks.fnReadRegisterRest = [this] { registerController.StartRegisterReading(); };
+  hooks.fnFollowBookWrites = [this] { FollowBookWrites(); };
+  return hooks;
+}
+
+// ---- The selected account and its list ----
+
+void MainDialog::RefreshTransactionList() {
+  nListID = bInvestmentAccount ? kIdInvestmentList : kIdRegister;
+  LRegisterChoice choice;
+  choice.nAccount = nAccountID;
+  choice.bInvestment = bInvestmentAccount;
+  choice.bSplitLines = bShowSplits;
+  choice.bBalancesShown = balances.bMonthCacheWhole;
+  registerController.RefreshTransactionList(choice);
+}
+
+void MainDialog::RefreshAccountSelector() {
+  SetCurrentAccount(sidePanel.FillAccountSelector(nAccountID));
+  // The selector widens to show the longest name.
+  LMainWindow::Relayout();
+}
+
+void MainDialog::SetCurrentAccount(int key) {
+  nAccountID = key;
+  const LAccountEntry* account = sidePanel.accountsModel.Find(key);
+  bOnlineAccess = account && account->bOnlineAccess;
+  bInvestmentAccount = account && account->IsInvestment();
+}
+
+void MainDialog::OnAccountChanged() {
+  const LAccountEntry* account = sidePanel.ChosenAccount();
+  if (!account) return;
+  const int key = account->nKey;
+  DeleteAllListRows(kIdRegister);
+  SetAmountColumnTitles(this, kIdRegister, kRegisterColumnPayment, kRegisterColumnDeposit, account->bAsset);
+  SetCurrentAccount(key);
+  SetProfileInt("Settings", kAccountPreference, key);
+  RefreshTransactionList();
+  RefreshAccountsPanel();
+  UpdateLastReconciledText();
+  FocusControl(nListID);
+}
+
+void MainDialog::SelectAccountFromPanel(int command) {
+  // The item names its account by key, so that of two accounts with the
+  // same name the one clicked is shown.
+  sidePanel.ChooseAccount(sidePanel.AccountOfPanelCommand(command));
+  OnAccountChanged();
+  LAmountListViewSorter::Attach(this, nListID);
+}
+
+void MainDialog::ApplyPeriod() {
+  if (sidePanel.ApplyPeriod(nAccountID, bInvestmentAccount)) FocusControl(nListID);
+}
+
+// ---- The first data and the book's writes ----
+
+void MainDialog::ShowFirstData() {
+  if (IsPasswordEnabled()) {
+    AskLoginFirst();
+    return;
+  }
+  // A book opened before its check may hold a month cache that is not
+  // whole; its rebuild waits for the check (RunHeldStartWrites), and no
+  // balance is read from it meanwhile.
+  balances.bMonthCacheWhole = !bStartWritesHeld || MonthlyBalancesMarkedCurrent(profile.pStore);
+  RefreshAccountSelector();
+  RefreshTransactionList();
+  RefreshAccountsPanel();
+  UpdateLastReconciledText();
+  stampOfFirstData = profile.pStore->ChangeStamp();
+  timers.ScheduleFirstRunOrHints();
+}
+
+void MainDialog::WatchBookWrites() {
+  // The commit's own moment is no time to read the book: the window reads
+  // it when the event loop turns, inside the writing window's loop, once
+  // the writes pause.
+  if (profile.pStore)
+    profile.pStore->fnWriteCommitting = [this] {
+      if (nWritingWindowsRunning > 0) timers.NoteBookWritten();
+    };
+}
+
+void MainDialog::FollowBookWrites() {
+  if (nWritingWindowsRunning == 0 || !hView || timers.bLoginPending || bStartWritesHeld) return;
+  const LDataChangeStamp now = profile.pStore->ChangeStamp();
+  if (now == stampFollowed) return;
+  stampFollowed = now;
+  // Reads only: a write here would come back as another commit.
+  RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
+}
+
+void MainDialog::RecalculateAccountBalances() {
+  if (!balances.RecalculateAccountBalances()) ShowErrorMessage("The account balances could not be updated.");
 }

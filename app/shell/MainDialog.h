@@ -10,6 +10,18 @@
 // the engine (the table classes of datastore/LAppTables.h), and opens the
 // windows of the app folders (transactions, planning, reports, ...) by
 // calling them (RunWindow). It runs no statements of its own.
+//
+// It is made of parts, one class a file, each reaching back through hooks
+// the window fills: the transaction lists (LRegisterController.h), the side
+// panel and selectors (LSidePanel.h), the month cache and balances
+// (LMainBalances.h), and the timers, start hints and login
+// (LMainTimers.h). Its own files: this header and MainDialog.cpp
+// (construction, layout, the start's held writes, following a writing
+// window, and the methods that tie the parts together), the command table
+// and menus (MainDialogCommands.cpp), the data commands
+// (MainDialogData*.cpp), Find (MainDialogFind.cpp), the statement imports
+// (MainDialogImport.cpp) and Retrieve Transactions
+// (MainDialogRetrieve.cpp).
 #pragma once
 #include <string>
 #include <vector>
@@ -18,13 +30,13 @@
 #include "app/kit/LCommandIds.h"
 #include "app/kit/LKeyBindingTables.h"
 #include "app/kit/LShellWindowArgs.h"
-#include "app/shell/LAccountsModel.h"
-#include "app/shell/LInvestmentListModel.h"
-#include "app/shell/LRegisterModel.h"
-#include "app/shell/LRegisterReader.h"
+#include "app/shell/LHelpLinks.h"
+#include "app/shell/LMainBalances.h"
+#include "app/shell/LMainTimers.h"
+#include "app/shell/LRegisterController.h"
+#include "app/shell/LSidePanel.h"
 #include "datastore/LDocument.h"
 #include "datastore/LFinance.h"
-#include "datastore/LMonthlyBalances.h"
 #include "foundation/LString.h"
 #include "toolkit/LKey.h"
 #include "toolkit/LListView.h"
@@ -39,73 +51,17 @@
 constexpr int kMainWindowKeyCount = 10;
 extern LKeyToCommandMap gMainWindowKeys[kMainWindowKeyCount];
 
-// The most transactions of a register read in one pass when its account is
-// chosen; a longer register shows its ends first. Up to this size the one
-// pass (about 4 microseconds a row, 40 ms at this size) shows every row
-// sooner than the two-step path shows its second fill, and the screen
-// changes once (bench/README.md).
-constexpr int kRegisterRowsReadWhole = 10000;
-
-// Control ids.
+// The background of the client area (the other controls' ids are their
+// parts': LRegisterController.h, LSidePanel.h).
 constexpr int kIdMainBackground = 4445;
-constexpr int kIdRegister = 1001;
-constexpr int kIdAccountSelector = 1002;
-constexpr int kIdAccountLabel = 1003;
-constexpr int kIdStartDate = 1004;
-constexpr int kIdStartDateLabel = 1005;
-constexpr int kIdEndDate = 1006;
-constexpr int kIdEndDateLabel = 1007;
-constexpr int kIdPeriodSelector = 1008;
-constexpr int kIdPeriodLabel = 1009;
-constexpr int kIdInvestmentList = 1011;
-constexpr int kIdSidePanel = 101;
-
-// The side panel's topics, in the order of kSidePanelTopics.
-constexpr int kTopicBanking = 0;     // the accounts but investment accounts
-constexpr int kTopicInvestment = 1;  // the investment accounts
-constexpr int kTopicReports = 2;
-constexpr int kTopicActions = 3;
-constexpr int kTopicTotals = 4;  // the assets and liabilities
-
-// Extra links of the Help menu.
-struct LHelpLink {
-  const char* szTitle;
-  const char* szTopic;  // "+" and a path: a page of the maker's web host
-};
-struct LHelpLinks {
-  // Adds one Help menu item per link (kCmdFirstHelpLink + index) to the window's
-  // main menu and keeps the table.
-  void AddToHelpMenu(LWindow* window, const LHelpLink* links, int count);
-  // Opens the link of the command; false when the command names none.
-  bool OpenLink(int command) const;
-
-  const LHelpLink* pLinks = nullptr;
-  int nCount = 0;
-};
 
 class LSignalObject;
 // The quit signal: the main window writes one byte to it when it closes.
 // Built by the program's process-wide objects before main runs; null before.
 extern LSignalObject* g_pQuitSignal;
 
-// The static tables the window is built from.
-extern const LVColDynamicGlobal kRegisterColumns[];
-extern const LVColDynamicGlobal kInvestmentColumns[];
-extern const char* const kPeriodNames[12];
-// Positions in kPeriodNames the window itself chooses.
-constexpr int kPeriodAll = 0;
-constexpr int kPeriodCustom = 1;
-// Said when the month cache could not be rebuilt at the start.
-constexpr const char* kMonthCacheNotRebuilt =
-    "The monthly balances could not be brought up to date, so no balance is shown; the next start tries again.";
-// The period the user chose last (its position in kPeriodNames) is kept
-// under this preference of the Settings section.
-constexpr const char* kPeriodPreference = "Period";
-// The key of the account the user chose last, shown again at the next
-// start while it is live, under this preference of the Settings section.
-constexpr const char* kAccountPreference = "Account";
-extern const char* const kSidePanelTopics[6];  // ended by a null title
-extern const LExplorerBarItemDef kSidePanelItems[];
+// The static tables the window is built from (the lists' columns and the
+// side panel's items are their parts').
 extern const LHelpLink kMainHelpLinks[1];
 constexpr int kMainToolBarItemCount = 11;
 extern const LToolBar::ToolBarItem kMainToolBarItems[kMainToolBarItemCount];
@@ -142,32 +98,17 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void OnInitDialog() override;
   void OnDestroy() override;
   bool OnCancel() override { return true; }
-  void OnTimer(int id) override;
+  // Hands the timer to the part that armed it (LMainTimers).
+  void OnTimer(int id) override { timers.OnTimer(id); }
   // Lays the client area out at the size in pixels (toolbar included); the
   // selector row wraps its dates under the selectors when it does not fit.
   void Relayout(int width, int height) override;
   using LMainWindow::Relayout;
 
   LHelpLinks helpLinks;
-  int nAccountID = 0;               // key of the selected account; 0 none
-  bool bInvestmentAccount = false;  // the selected account is an investment account
-  LProfile profile;                 // the document with the open data file
-  // Renews the month cache's mark when the data file closes.
-  LMonthlyBalancesWatch monthCache;
-  // The window's rows: the accounts of the selector and the side panel, the
-  // register and the investment list as last filled.
-  LAccountsModel accountsModel{&profile};
-  LRegisterModel registerModel{&profile};
-  // The register list's texts: the list asks the model for the cells it shows.
-  LRegisterCellSource registerCells{&registerModel};
-  // Reads the rows of a long register between its ends in the background
-  // (FillRegisterRows); OnRegisterRowsRead takes them.
-  LRegisterReader registerReader{[this] { OnRegisterRowsRead(); }};
-  // A register of more transactions shows its ends first and reads the
-  // rest in the background; tests lower it to see that path on a small
-  // book.
-  int nRegisterRowsReadWhole = kRegisterRowsReadWhole;
-  LInvestmentListModel investmentModel{&profile};
+  int nAccountID = 0;                    // key of the selected account; 0 none
+  bool bInvestmentAccount = false;       // the selected account is an investment account
+  LProfile profile;                      // the document with the open data file
   int nFindRow = 0;                      // row of the last match of Find
   char szFindText[kShortTextSize] = {};  // text of the last Find
   bool bFindNext = false;                // Find Next is possible
@@ -176,10 +117,19 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   bool bShowSplits = false;              // the register shows one row per split line
   int nListID = kIdRegister;             // the visible transaction list
 
-  // ---- The register, the side panel and selectors, the command table's
-  // dispatch, the timers and login, and Find (MainDialogRegister.cpp,
-  // MainDialogPanel.cpp, MainDialogCommands.cpp, MainDialogTimers.cpp,
-  // MainDialogFind.cpp) ----
+  // ---- The window's parts ----
+  // The month cache and the accounts' current balances.
+  LMainBalances balances{profile};
+  // The register and the investment list.
+  LRegisterController registerController{*this, *this, profile, RegisterHooks()};
+  // The side panel, the account and period selectors and the
+  // last-reconciled text.
+  LSidePanel sidePanel{*this, explorerBar, profile, SidePanelHooks()};
+  // The start's timers, the start hints and the login.
+  LMainTimers timers{*this, *this, explorerBar, profile, balances, TimersHooks()};
+
+  // ---- The command table's dispatch, menus and Settings
+  // (MainDialogCommands.cpp) ----
   void OnCommand(int command, int extraDetail) override;
   void OnUpdateControls() override;
   // The main key table, then the standard shortcuts; true when the key
@@ -192,92 +142,68 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // when it was closed with OK.
   void ShowSettings() override;
   bool RunSettingsSheet();
+  // Data commands wait for the login: true (and a message) while they must.
+  bool RefuseWhileLocked(int command);
 
+  // ---- The transaction lists (LRegisterController) ----
   // Shows the list that fits the selected account and fills it, the whole
   // register at once.
   void RefreshTransactionList();
-  // The date and money columns of both lists are always wide enough for the
-  // dates (in any date format) and amounts they show.
-  void SetFittedColumnWidths();
-  // The register's rows of the dates from..to ("YYYY-MM-DD").
-  void FillRegisterRows(const char* from, const char* to);
-  // Adds a list row (without texts: the list asks registerCells) for each
-  // of the model's rows, checked as the model holds them; the last row.
-  int ShowRegisterRows();
-  // The rows of the register read in the background take the place of
-  // the unread rows; read on this connection when the reading failed.
-  void OnRegisterRowsRead();
+  void FillInvestmentList() { registerController.FillInvestmentList(nAccountID); }
   // Waits for the register's rows still being read and shows them: before
   // a command, a sort or a find that needs every row.
-  void FinishRegisterRows();
-  // Starts reading the rest of a register shown by its ends, once its first
-  // screen is painted (a timer of no delay, which fires after the paint);
-  // StartRegisterReading is the timer's work.
-  void QueueRegisterReading();
-  void StartRegisterReading();
-  void FillInvestmentList();
+  void FinishRegisterRows() { registerController.FinishRegisterRows(); }
   // Tests on the transactions of the selected register rows.
-  bool SelectionHasReconciled();
-  bool SelectionHasBalancingEntry();
-  bool SelectionHasVoided();
-  bool IsSelectedTransactionSplit();
+  bool SelectionHasReconciled() { return registerController.SelectionHasReconciled(); }
+  bool SelectionHasBalancingEntry() { return registerController.SelectionHasBalancingEntry(); }
+  bool SelectionHasVoided() { return registerController.SelectionHasVoided(); }
+  bool IsSelectedTransactionSplit() { return !bInvestmentAccount && registerController.IsSelectedTransactionSplit(); }
   // The register row of the model that the list's row shows; null when
   // none (the list may be sorted otherwise than the model).
-  const LRegisterRow* RegisterRowOfListRow(int listRow);
+  const LRegisterRow* RegisterRowOfListRow(int listRow) { return registerController.RegisterRowOfListRow(listRow); }
   // The keys in column 0 of the list's selected rows, in selection order.
-  std::vector<std::string> SelectedKeys(int list);
+  std::vector<std::string> SelectedKeys(int list) { return registerController.SelectedKeys(list); }
 
+  // ---- The selectors and the side panel (LSidePanel) ----
+  // Fills the account selector and keeps its account selected (the first
+  // when it is gone).
   void RefreshAccountSelector();
+  // Makes the account the selected one (its kind and online access noted).
   void SetCurrentAccount(int key);
+  // The account selector's choice changed: its rows, the side panel and
+  // the last-reconciled text are shown.
   void OnAccountChanged();
   // A side-panel account item (kFirstPanelAccountCommand and up) was clicked.
   void SelectAccountFromPanel(int command);
-  void RefreshAccountsPanel();
-  void UpdateLastReconciledText();
+  void RefreshAccountsPanel() { sidePanel.RefreshAccountsPanel(balances.bMonthCacheWhole, bInvestmentAccount); }
+  void UpdateLastReconciledText() { sidePanel.UpdateLastReconciledText(nAccountID); }
   // Sets the date pickers from the period selector.
   void ApplyPeriod();
   // The period selector's choice is kept for the next start.
-  void RememberPeriod();
-  // The side-panel command of the account, given one the first time; 0
-  // when the reserved range is full.
-  int PanelCommandOfAccount(int key);
-  // The account of a side-panel command; 0 when the command names none.
-  int AccountOfPanelCommand(int command);
+  void RememberPeriod() { sidePanel.RememberPeriod(); }
 
+  // ---- The start (MainDialog.cpp) and its timers (LMainTimers) ----
   // The end of OnInitDialog: the login timer when the data file holds a
   // password; otherwise the first data, then the first-run timer or the
   // start hints.
   void ShowFirstData();
   // Locks the window's data commands and arms the login timer (RunLogin).
-  void AskLoginFirst();
-  bool IsPasswordEnabled();
-  void ScheduleStartHints();
-  void RunLogin();
-  void RunFirstRunStart();
-  // Data commands wait for the login: true (and a message) while they must.
-  bool RefuseWhileLocked(int command);
+  void AskLoginFirst() { timers.AskLoginFirst(); }
+  bool IsPasswordEnabled() { return timers.IsPasswordEnabled(); }
+  void ScheduleStartHints() { timers.ScheduleStartHints(); }
+  void RunLogin() { timers.RunLogin(); }
+  void RunFirstRunStart() { timers.RunFirstRunStart(); }
 
   void OnFind();
   void FindTransaction();
   void FindInvestment();
   void OnFindNext();
 
-  // The account key of each side-panel account item: the item of index i
-  // sends kFirstPanelAccountCommand + i.
-  std::vector<int> arrPanelAccountKeys;
-  bool bLoginPending = false;  // a password guards the data and no login has succeeded yet
   // The window was opened on the book before its check answered: the
   // start's writes (the due schedules, the protection of old text fields)
   // and the messages of failed reads wait for RunHeldStartWrites.
   bool bStartWritesHeld = false;
   std::vector<std::string> arrHeldMessages;  // failed reads' messages while held
-  // The month cache is whole, so the balances read from it are shown. False
-  // while a book opened before its check has a cache that is not known
-  // current (restored, upgraded, written by another program): its rebuild
-  // waits for the check, and until then the side panel shows the accounts'
-  // names alone and the register no balance. Also false after a rebuild
-  // that failed.
-  bool bMonthCacheWhole = true;
   // Where the book stood when the window read it at the start: the start's
   // writes and the install's data steps that come after the check are
   // seen against it.
@@ -306,12 +232,6 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // The list, the side panel and the last-reconciled text read again while
   // a writing window runs, when the book changed since they were read.
   void FollowBookWrites();
-  int nShownListID = 0;  // the list RefreshTransactionList last showed, 0 before the first
-  // The transaction the running Edit command may change: the register's
-  // refresh then reads that transaction's rows alone when it kept its place
-  // (LRegisterModel::Reload). 0 for any other refresh.
-  int64_t nChangedKey = 0;
-  // ---- end of the register block ----
   // ---- Data commands (MainDialogData*.cpp): backup and restore, register
   // edits, the dialogs, lists and reports, adding, deleting and clearing.
   // Back Up Data (2016) and Restore Data (2017).
@@ -363,6 +283,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void OnReportByCategory();
   void OnReportByPayee();
   void OnReportAccountActivity();
+  // Every account's current balance computed again (LMainBalances); a
+  // failure is shown.
   void RecalculateAccountBalances();
   // Brings the window up to date after a data command (kRefresh* bits of
   // MainDialogData.h).
@@ -407,4 +329,10 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // allocator's free room).
   void ReleaseImportMemory();
   // ---- End of the data commands.
+
+ private:
+  // What each part asks of the window (MainDialog.cpp).
+  LRegisterHooks RegisterHooks();
+  LSidePanelHooks SidePanelHooks();
+  LMainTimersHooks TimersHooks();
 };

@@ -45,7 +45,7 @@ constexpr const char kLoginFirst[] = "Please log in to Pursewell before you use 
 // The inputs of the enable states, read from the lists when asked.
 struct LSelectionState {
   explicit LSelectionState(MainDialog* window)
-      : account(window->GetPullDownSelection(kIdAccountSelector) >= 0 && !window->bLoginPending),
+      : account(window->GetPullDownSelection(kIdAccountSelector) >= 0 && !window->timers.bLoginPending),
         selected(window->GetListSelectedCount(window->nListID)),
         rows(window->GetListRowCount(window->nListID)),
         reconciled(window->SelectionHasReconciled()),
@@ -147,7 +147,7 @@ const LMainCommand kMainCommands[] = {
     {kCmdFind, [](MainDialog& w) { w.OnFind(); }, kActsOnRows},
     {kCmdFindNext, [](MainDialog& w) { w.OnFindNext(); }, kActsOnRows},
     // The lists' selection and menus (this file), the selectors
-    // (MainDialogPanel.cpp, MainDialogRegister.cpp).
+    // (MainDialog.cpp over LSidePanel).
     {kCmdSelectionChanged, [](MainDialog& w) { w.OnUpdateControls(); }},
     {kCmdListRightClick, [](MainDialog& w) { w.ShowRegisterContextMenu(); }, kActsOnRows},
     {kCmdToolbarAccount, [](MainDialog& w) { w.ShowAccountDropDownMenu(); }},
@@ -192,7 +192,7 @@ void MainDialog::ShowScheduledTransactions() { RunWindow(RunScheduledTransaction
 bool MainDialog::RefuseWhileLocked(int command) {
   const bool data = (command >= kFirstDataCommand && command <= kLastDataCommand) ||
                     (command >= kFirstPanelAccountCommand && command <= kLastPanelAccountCommand);
-  if (!bLoginPending || !data) return false;
+  if (!timers.bLoginPending || !data) return false;
   if (command != kCmdSelectionChanged) ShowMessageOk(hView, kLoginFirst, "Pursewell");
   return true;
 }
@@ -238,7 +238,7 @@ void MainDialog::OnUpdateControls() {
   // While the login is up nothing behind it can be used, and the toolbar
   // looks so.
   for (int command : {kCmdToolbarAccount, kCmdAddCategory, kCmdAddPayee, kCmdBudgets, kCmdSettings, kCmdHelp})
-    EnableItem(command, !bLoginPending);
+    EnableItem(command, !timers.bLoginPending);
 }
 
 // ---- Menus ----

@@ -54,7 +54,7 @@ void MainDialog::OnRestoreData() {
   char name[kShortTextSize];
   CopyStringBounded(name, profile.szDatabaseName, sizeof name);
   CloseKeptReportConnection();
-  monthCache.Closing(profile.pStore);
+  balances.Closing();
   profile.CloseDatabase();
   // The panel opens where the backups go.
   char start[kShortTextSize];
@@ -75,15 +75,14 @@ void MainDialog::TakeUpRestoredMonthCache() {
   // from it before. The rebuild of a protected book's waits for its login
   // (RunLogin), that of a book opened before its check for the check
   // (RunHeldStartWrites).
-  bMonthCacheWhole = MonthlyBalancesMarkedCurrent(profile.pStore);
-  if (!bMonthCacheWhole && IsPasswordEnabled()) {
+  const bool whole = balances.TakeMarkedCache();
+  if (!whole && IsPasswordEnabled()) {
     AskLoginFirst();
-  } else if (!bMonthCacheWhole && !bStartWritesHeld) {
-    bMonthCacheWhole = RebuildMonthlyBalancesWhenStale(profile.pStore);
-    if (!bMonthCacheWhole) ShowErrorMessage(kMonthCacheNotRebuilt);
+  } else if (!whole && !bStartWritesHeld) {
+    if (!balances.RebuildWhenStale()) ShowErrorMessage(kMonthCacheNotRebuilt);
   }
   // The cache's mark as it now stands, renewed at the close.
-  monthCache.Opened(profile.pStore);
+  balances.Opened();
 }
 
 bool MainDialog::RunWindow(LShellWindow window, int record, int presetType, const char* input, bool* editAccount,

@@ -62,7 +62,8 @@ void MainDialog::OnClearedChanged() {
   LTransactionsTable transactions(profile.pStore);
   const bool stored = transactions.SetClearedMarks(marks);
   if (stored)
-    for (const auto& [key, cleared] : marks) registerModel.SetCleared(ParseInt64(key.c_str()), cleared);
+    for (const auto& [key, cleared] : marks)
+      registerController.registerModel.SetCleared(ParseInt64(key.c_str()), cleared);
   else
     ShowMessageOk(hView, "The cleared marks could not be saved.", "Pursewell");
   // Every box shows its transaction's stored mark: the new one, or the old

@@ -65,9 +65,9 @@ void MainDialog::EditTransaction() {
   // again when it kept its place. The refill loses the selection, so the
   // saved row is selected again.
   const int key = static_cast<int>(row->nKey);
-  nChangedKey = row->nKey;
+  registerController.nChangedKey = row->nKey;
   const bool changed = RunWindow(RunTransactionDialogWindow, key);
-  nChangedKey = 0;
+  registerController.nChangedKey = 0;
   if (changed) SelectRowOfKey(this, kIdRegister, key);
 }
 
@@ -123,7 +123,7 @@ void MainDialog::ScheduleInvestment() {
 }
 
 void MainDialog::ShowScheduledInvestments() {
-  if (!accountsModel.HasInvestmentAccount()) {
+  if (!sidePanel.accountsModel.HasInvestmentAccount()) {
     ShowStyledMessage(hView, "Schedule Investment Transactions",
                       "No investment accounts have been set up. Set up an investment account before scheduling "
                       "transactions.",

@@ -69,7 +69,7 @@ inline MainDialog* Main() { return g_pAppDelegate ? g_pAppDelegate->pMainDialog 
 // The main window is up with its data and nothing modal runs over it.
 inline bool MainShowsData() {
   MainDialog* main = Main();
-  return main && main->IsVisible() && !QApplication::activeModalWidget() && !main->bLoginPending &&
+  return main && main->IsVisible() && !QApplication::activeModalWidget() && !main->timers.bLoginPending &&
          main->GetPullDownItemCount(kIdAccountSelector) > 0;
 }
 

@@ -441,7 +441,7 @@ class RestoredMonthCache : public DataCommands {
     std::map<int, std::string> expected = PanelTextsBySql(main.get(), UserDataFile());
     EXPECT_EQ(PanelTexts(main.get()), expected);
     EXPECT_EQ(expected[1], "Checking Account: -$19,962.34");
-    const LAccountEntry* shown = main->accountsModel.Find(main->nAccountID);
+    const LAccountEntry* shown = main->sidePanel.accountsModel.Find(main->nAccountID);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(LastRegisterBalance(), expected[shown->nKey].substr(shown->strName.size() + 2) + "\n");
     EXPECT_EQ(Sql("SELECT Value <> '' FROM Variables WHERE ID = 'MBCURRENT';"), "1");
@@ -497,14 +497,14 @@ TEST_F(RestoredMonthCache, AProtectedBooksIsRebuiltAfterItsLogin) {
             [&] {
               ++logins;
               withheldAtLogin =
-                  main->bLoginPending && !main->bMonthCacheWhole && Sql("SELECT COUNT(*) FROM MonthlyBalances;") == "0";
+                  main->timers.bLoginPending && !main->balances.bMonthCacheWhole && Sql("SELECT COUNT(*) FROM MonthlyBalances;") == "0";
               LWindow* login = ModalWindow();
               login->SetControlText(kIdLoginPassword, "secret");
               Click(Control(login, kCmdOK));
             })}));
   EXPECT_EQ(logins, 1);
   EXPECT_TRUE(withheldAtLogin);
-  EXPECT_FALSE(main->bLoginPending);
+  EXPECT_FALSE(main->timers.bLoginPending);
   ExpectFiguresOfTheBook("restore-protected-stale-month-cache");
 }
 

@@ -254,7 +254,7 @@ TEST_F(DataCommands, FirstStartSetUpShowsItsAccountInThePanel) {
   EXPECT_TRUE(RunModalWith(
       [&] {
         main->CreateAndShow();
-        before = main->explorerBar.FindItem(main->PanelCommandOfAccount(checking))->szText;
+        before = main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(checking))->szText;
         for (int i = 0; i < 1000 && !done; ++i) main->WaitWhileOpen(20);
         return true;
       },
@@ -273,7 +273,8 @@ TEST_F(DataCommands, FirstStartSetUpShowsItsAccountInThePanel) {
        Answer("Set Up Pursewell", "No Thanks"), Answer("Pursewell Security - Password", "No Thanks"),
        Do([&] { done = true; })}));
   EXPECT_EQ(before, "Checking Account: $0.00");
-  EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(checking))->szText, "Checking Account: $50.00");
+  EXPECT_STREQ(main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(checking))->szText,
+               "Checking Account: $50.00");
   EXPECT_EQ(Sql("SELECT AcctStartingBal FROM Accounts WHERE ID = " + std::to_string(checking) + ";"), "5000");
 }
 

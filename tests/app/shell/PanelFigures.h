@@ -33,8 +33,8 @@ inline constexpr char kHistoryWithStaleMonthCache[] =
 // (keys -1 and -2).
 inline std::map<int, std::string> PanelTexts(MainDialog* main) {
   std::map<int, std::string> texts;
-  for (const LAccountEntry& account : main->accountsModel.Accounts())
-    if (const LExplorerBarItem* item = main->explorerBar.FindItem(main->PanelCommandOfAccount(account.nKey)))
+  for (const LAccountEntry& account : main->sidePanel.accountsModel.Accounts())
+    if (const LExplorerBarItem* item = main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(account.nKey)))
       texts[account.nKey] = item->szText;
   for (const auto& [key, command] : {std::pair{-1, kCmdAssets}, std::pair{-2, kCmdLiabilities}})
     if (const LExplorerBarItem* item = main->explorerBar.FindItem(command)) texts[key] = item->szText;

@@ -467,7 +467,7 @@ TEST(Program, TheWindowOpensOnTheAccountShownWhenItClosed) {
     MainDialog* main = Main();
     char selected[kShortTextSize];
     main->GetPullDownSelectedText(kIdAccountSelector, selected);
-    const LAccountEntry* current = main->accountsModel.Find(main->nAccountID);
+    const LAccountEntry* current = main->sidePanel.accountsModel.Find(main->nAccountID);
     const bool investments = Control(main, kIdInvestmentList)->isVisible();
     EXPECT_NE(investments, Control(main, kIdRegister)->isVisible());
     return std::string(selected) + "|" + (investments ? "investments" : "register") + "|" +
@@ -493,7 +493,7 @@ TEST(Program, TheWindowOpensOnTheAccountShownWhenItClosed) {
                           seen = shown();
                           if (!start.choose) return;
                           LExplorerBarItem* item =
-                              Main()->explorerBar.FindItem(Main()->PanelCommandOfAccount(start.choose));
+                              Main()->explorerBar.FindItem(Main()->sidePanel.PanelCommandOfAccount(start.choose));
                           ASSERT_NE(item, nullptr);
                           Click(item->hView);
                         }),

@@ -973,7 +973,8 @@ TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
   }
   EXPECT_TRUE(main->IsListRowChecked(kIdInvestmentList, 0));
   // The side panel: the starting balance with the cash of the rows.
-  EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(brokerage_))->szText, "Brokerage: $4,915.00");
+  EXPECT_STREQ(main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(brokerage_))->szText,
+               "Brokerage: $4,915.00");
   Screenshot("main-window-investments");
   // Back in a bank account, the sorter's money columns are the register's.
   SelectAccount(1);
@@ -1006,7 +1007,7 @@ TEST_F(RegisterTest, SidePanelShowsTheStoreBalancesAndTotals) {
     ASSERT_EQ(f.size(), 4u) << line;
     const int64_t balance = std::stoll(f[2]);
     (f[3] == "0" ? liabilities : assets) += balance;
-    const LExplorerBarItem* item = main->explorerBar.FindItem(main->PanelCommandOfAccount(std::stoi(f[0])));
+    const LExplorerBarItem* item = main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(std::stoi(f[0])));
     ASSERT_NE(item, nullptr) << f[1];
     EXPECT_EQ(std::string(item->szText), f[1] + ": " + Money(balance));
     ++checked;
@@ -1056,7 +1057,7 @@ TEST_F(RegisterTest, SidePanelShowsEveryTitleAndActionWhole) {
 
 TEST_F(RegisterTest, PanelItemsOfAccountKeysOf1000AndMoreSelectTheirAccount) {
   TestMainDialog* main = Open();
-  const int command = main->PanelCommandOfAccount(2010);
+  const int command = main->sidePanel.PanelCommandOfAccount(2010);
   EXPECT_GE(command, kFirstPanelAccountCommand);
   EXPECT_LE(command, kLastPanelAccountCommand);
   LExplorerBarItem* item = main->explorerBar.FindItem(command);
@@ -1433,7 +1434,7 @@ Step AnswerLogin(MainDialog* main, bool accept, LoginSeen* seen) {
   return When([] { return dynamic_cast<LLoginDialog*>(ModalWindow()) != nullptr; },
               [main, accept, seen] {
                 ++seen->runs;
-                seen->locked = main->bLoginPending && main->GetPullDownItemCount(kIdAccountSelector) <= 0 &&
+                seen->locked = main->timers.bLoginPending && main->GetPullDownItemCount(kIdAccountSelector) <= 0 &&
                                !main->explorerBar.HasItem(kFirstPanelAccountCommand) &&
                                main->RefuseWhileLocked(kCmdSelectionChanged);
                 LWindow* login = ModalWindow();
@@ -1564,25 +1565,25 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   // Read whole at once, with no worker.
   SetPeriod("2023-01-01", "2024-12-31");
   SelectAccount(1);
-  EXPECT_TRUE(main->registerModel.IsComplete());
+  EXPECT_TRUE(main->registerController.registerModel.IsComplete());
   EXPECT_EQ(main->GetListRowCount(kIdRegister), static_cast<int>(expected.size()));
   EXPECT_EQ(Cell(kIdRegister, static_cast<int>(expected.size()) / 2, kKey) + "|" +
                 Cell(kIdRegister, static_cast<int>(expected.size()) / 2, kBalance),
             expected[expected.size() / 2]);
   main->WaitWhileOpen(20);
-  EXPECT_FALSE(main->registerReader.IsReading());
+  EXPECT_FALSE(main->registerController.registerReader.IsReading());
 
-  main->nRegisterRowsReadWhole = 500;
+  main->registerController.nRegisterRowsReadWhole = 500;
   SelectAccount(2);
   SelectAccount(1);
   auto* view = qobject_cast<QTreeView*>(Control(main, kIdRegister));
   ASSERT_NE(view, nullptr);
   // The worker waits for the first screen's paint.
-  EXPECT_FALSE(main->registerReader.IsReading());
+  EXPECT_FALSE(main->registerController.registerReader.IsReading());
   QCoreApplication::sendPostedEvents();
   QCoreApplication::sendPostedEvents();
-  for (int i = 0; i < 50 && !main->registerReader.IsReading(); ++i) main->WaitWhileOpen(10);
-  EXPECT_TRUE(main->registerReader.IsReading());
+  for (int i = 0; i < 50 && !main->registerController.registerReader.IsReading(); ++i) main->WaitWhileOpen(10);
+  EXPECT_TRUE(main->registerController.registerReader.IsReading());
   auto shown = [&](int row) { return Cell(kIdRegister, row, kKey) + "|" + Cell(kIdRegister, row, kBalance); };
   // The rows in view, as "key|balance".
   auto inView = [&](int* first) {
@@ -1612,14 +1613,14 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   // Before the rest is read: as many rows as the book's, the last in view
   // with the right keys and balances, a row between them not read.
   ASSERT_EQ(main->GetListRowCount(kIdRegister), static_cast<int>(expected.size()));
-  EXPECT_FALSE(main->registerModel.IsComplete());
+  EXPECT_FALSE(main->registerController.registerModel.IsComplete());
   int first = -1;
   std::vector<std::string> screen = inView(&first);
   ASSERT_GT(screen.size(), 5u);
   EXPECT_EQ(first + static_cast<int>(screen.size()), static_cast<int>(expected.size()));
   EXPECT_EQ(screen, expectedFrom(first, screen.size()));
   EXPECT_EQ(Cell(kIdRegister, static_cast<int>(expected.size()) / 2, kKey), "");
-  EXPECT_FALSE(main->registerModel.IsComplete());
+  EXPECT_FALSE(main->registerController.registerModel.IsComplete());
   Screenshot("register-long-ends");
   QHeaderView* header = view->header();
   EXPECT_LT(header->sectionSize(kPayment + 1), view->fontMetrics().horizontalAdvance(widePayment));
@@ -1631,8 +1632,8 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   release = true;
   view->setFocus();
   QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-  for (int i = 0; i < 500 && !main->registerModel.IsComplete(); ++i) main->WaitWhileOpen(10);
-  ASSERT_TRUE(main->registerModel.IsComplete());
+  for (int i = 0; i < 500 && !main->registerController.registerModel.IsComplete(); ++i) main->WaitWhileOpen(10);
+  ASSERT_TRUE(main->registerController.registerModel.IsComplete());
   screen = inView(&first);
   EXPECT_EQ(first, 0);
   ASSERT_GT(screen.size(), 5u);
@@ -1661,19 +1662,19 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   release = false;
   SelectAccount(2);
   SelectAccount(1);
-  EXPECT_FALSE(main->registerModel.IsComplete());
+  EXPECT_FALSE(main->registerController.registerModel.IsComplete());
   // The worker is let go when the list asks for every row, not before.
   bool completeWhenAsked = true;
-  const std::function<void()> beforeReadingAll = main->registerCells.fnBeforeReadingAll;
-  main->registerCells.fnBeforeReadingAll = [&] {
-    completeWhenAsked = main->registerModel.IsComplete();
+  const std::function<void()> beforeReadingAll = main->registerController.registerCells.fnBeforeReadingAll;
+  main->registerController.registerCells.fnBeforeReadingAll = [&] {
+    completeWhenAsked = main->registerController.registerModel.IsComplete();
     release = true;
     beforeReadingAll();
   };
   ClickHeader(kNote);
-  main->registerCells.fnBeforeReadingAll = beforeReadingAll;
+  main->registerController.registerCells.fnBeforeReadingAll = beforeReadingAll;
   EXPECT_FALSE(completeWhenAsked);
-  EXPECT_TRUE(main->registerModel.IsComplete());
+  EXPECT_TRUE(main->registerController.registerModel.IsComplete());
   const std::vector<std::string> notes = Column(kNote);
   ASSERT_EQ(notes.size(), expected.size());
   EXPECT_TRUE(std::is_sorted(notes.begin(), notes.end(), [](const std::string& a, const std::string& b) {
@@ -1714,7 +1715,7 @@ TEST_F(RegisterTest, ALongRegisterHasAsManyRowsAsTheBookInEveryPeriod) {
     }
   } unhold{&release};
   TestMainDialog* main = Open();
-  main->nRegisterRowsReadWhole = 100;
+  main->registerController.nRegisterRowsReadWhole = 100;
   LTransactionsTable transactions(store_.get());
   char key[kShortTextSize] = "";
   auto fields = [](int account, const char* date) {
@@ -1748,7 +1749,7 @@ TEST_F(RegisterTest, ALongRegisterHasAsManyRowsAsTheBookInEveryPeriod) {
     if (c.write) {
       ASSERT_TRUE(c.write());
     }
-    main->bMonthCacheWhole = c.cacheWhole;
+    main->balances.bMonthCacheWhole = c.cacheWhole;
     SetPeriod(c.from, c.to);
     SelectAccount(2);
     SelectAccount(1);
@@ -1757,9 +1758,9 @@ TEST_F(RegisterTest, ALongRegisterHasAsManyRowsAsTheBookInEveryPeriod) {
                                         "TransactionDate BETWEEN '") +
                                 c.from + "' AND '" + c.to + "';");
     EXPECT_EQ(std::to_string(main->GetListRowCount(kIdRegister)), count);
-    EXPECT_EQ(main->registerModel.IsComplete(), std::stoi(count) <= 100);
+    EXPECT_EQ(main->registerController.registerModel.IsComplete(), std::stoi(count) <= 100);
   }
-  main->bMonthCacheWhole = true;
+  main->balances.bMonthCacheWhole = true;
 }
 
 TEST_F(RegisterTest, LoginGateAsksWheneverTheFileHasAPasswordAndHoldsTheData) {
@@ -1775,7 +1776,7 @@ TEST_F(RegisterTest, LoginGateAsksWheneverTheFileHasAPasswordAndHoldsTheData) {
       [&] {
         main->CreateAndShow();
         EXPECT_TRUE(main->IsPasswordEnabled());
-        EXPECT_TRUE(main->bLoginPending);
+        EXPECT_TRUE(main->timers.bLoginPending);
         // Nothing is shown and no data command runs before the login.
         for (int i = 0; i < 500 && seen.runs == 0; ++i) main->WaitWhileOpen(20);
         return true;
@@ -1783,14 +1784,14 @@ TEST_F(RegisterTest, LoginGateAsksWheneverTheFileHasAPasswordAndHoldsTheData) {
       {AnswerLogin(main, true, &seen)}));
   EXPECT_EQ(seen.runs, 1);
   EXPECT_TRUE(seen.locked);
-  EXPECT_FALSE(main->bLoginPending);
+  EXPECT_FALSE(main->timers.bLoginPending);
   EXPECT_GT(main->GetPullDownItemCount(kIdAccountSelector), 0);
   EXPECT_TRUE(main->explorerBar.HasItem(kFirstPanelAccountCommand));
 }
 
 TEST_F(RegisterTest, DataCommandsWaitForTheLogin) {
   TestMainDialog* main = Open();
-  main->bLoginPending = true;
+  main->timers.bLoginPending = true;
   for (int command : {3004, 3006, 2003, kFirstPanelAccountCommand})
     EXPECT_EQ(CommandAnswer(main, command), "Pursewell|Please log in to Pursewell before you use this command.");
   main->OnUpdateControls();

@@ -173,7 +173,7 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
   EXPECT_EQ(Cell(Sql("SELECT ID FROM Transactions WHERE FITID = 'R-3';"), kRegisterColumnPayee), "Payroll");
   std::string panel = Sql("SELECT AcctName FROM Accounts WHERE ID = 1;");
   panel += ": " + Money(6266);
-  EXPECT_EQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kChecking))->szText, panel);
+  EXPECT_EQ(main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(kChecking))->szText, panel);
 }
 
 // The titles of the list's amount columns ("Payment", "Charge" or

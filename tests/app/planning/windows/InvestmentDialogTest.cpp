@@ -150,7 +150,7 @@ TEST_F(InvestmentWindow, CashFollowsEveryActionInThePanelAndTheList) {
   EXPECT_EQ(Sql("SELECT InvestmentType, NumberOfShares, PricePaid, Commission, TotalCost FROM Investments "
                 "WHERE Deleted = 0 ORDER BY ID;"),
             "0|100|-2000|999|-200999\n1|-30|2200|999|65001\n2|0|0|0|-1500");
-  EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kBrokerage))->szText,
+  EXPECT_STREQ(main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(kBrokerage))->szText,
                ("Brokerage: " + Money(365502)).c_str());
   EXPECT_STREQ(main->explorerBar.FindItem(2083)->szText, ("Assets: " + Money(365502)).c_str());
   ASSERT_EQ(main->GetListRowCount(kIdInvestmentList), 3);
@@ -207,7 +207,7 @@ TEST_F(InvestmentWindow, ABackDatedRowListsInDateOrderWithItsBalance) {
              ListCell(main.get(), kIdInvestmentList, row, kInvestmentListColumnBalance) + "\n";
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(last, Money(535502));
-  EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kBrokerage))->szText,
+  EXPECT_STREQ(main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(kBrokerage))->szText,
                ("Brokerage: " + last).c_str());
 }
 
@@ -222,7 +222,7 @@ TEST_F(InvestmentWindow, EveryWindowShowsTheSameCash) {
           "FROM Accounts a JOIN Investments i ON i.Account = a.ID AND i.Deleted = 0 WHERE a.ID = 9;");
   EXPECT_EQ(summed, "365502");
   EXPECT_EQ(Sql("SELECT AcctCurrentBal FROM Accounts WHERE ID = 9;"), summed);
-  EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kBrokerage))->szText,
+  EXPECT_STREQ(main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(kBrokerage))->szText,
                ("Brokerage: " + Money(365502)).c_str());
 
   std::string edited;

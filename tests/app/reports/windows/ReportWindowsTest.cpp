@@ -724,7 +724,7 @@ TEST_F(ReportWindows, TheSidePanelFollowsAnEditInAJournalOpenedFromTheReport) {
   // What the panel shows of the checking account and the assets, and the
   // same by a plain sum over the data file.
   auto panel = [this] {
-    return std::string(main->explorerBar.FindItem(main->PanelCommandOfAccount(kChecking))->szText) + "|" +
+    return std::string(main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(kChecking))->szText) + "|" +
            main->explorerBar.FindItem(2083)->szText;
   };
   auto bySql = [this] {

@@ -169,64 +169,64 @@ TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries
   SetProfileString("Settings", "EnablePassword", "0");
   std::string tips[8], hint;
   bool lockedAtLogin = false;
-  EXPECT_EQ(RunProgramMain({
-                When([] { return ModalAs<LLoginDialog>() != nullptr; },
-                     [&] {
-                       LLoginDialog* login = ModalAs<LLoginDialog>();
-                       MainDialog* main = Main();
-                       lockedAtLogin = main->bLoginPending && main->GetPullDownItemCount(kIdAccountSelector) <= 0 &&
-                                       main->GetListRowCount(kIdRegister) == 0;
-                       // The toolbar behind the login looks as disabled as it is.
-                       for (QToolBar* bar : main->hWindow->findChildren<QToolBar*>()) {
-                         for (QToolButton* button : bar->findChildren<QToolButton*>()) {
-                           if (button->isVisible()) {
-                             EXPECT_FALSE(button->isEnabled()) << button->parentWidget()->toolTip().toStdString();
-                           }
-                         }
-                       }
-                       EXPECT_EQ(LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString(),
-                                 "Accessing Pursewell");
-                       EXPECT_FALSE(Visible(login, kIdLoginHint));
-                       EXPECT_TRUE(Visible(login, kIdLoginRecovery));
-                       EXPECT_TRUE(TakesTyping(login, kIdLoginPassword));
-                       EXPECT_FALSE(SaveScreenshot(login, "login-dialog").empty());
-                       for (int i = 0; i < 7; ++i) {
-                         TryPassword("abcdef1");
-                         tips[i] = BubbleText(login);
-                       }
-                       char text[kShortTextSize];
-                       login->GetStaticText(kIdLoginHint, text);
-                       hint = Visible(login, kIdLoginHint) ? text : "(hidden)";
-                       EXPECT_FALSE(SaveScreenshot(login, "login-dialog-wrong").empty());
-                       TryPassword("Abcdef2");
-                     }),
-                When(LoginWaits,
-                     [] {
-                       LLoginDialog* login = ModalAs<LLoginDialog>();
-                       char line[kShortTextSize];
-                       login->GetStaticText(kIdLoginPrompt, line);
-                       EXPECT_EQ(std::string(line).rfind("Incorrect password.  Please wait ... ", 0), 0u) << line;
-                       EXPECT_FALSE(Visible(login, kIdLoginPassword));
-                       EXPECT_FALSE(Control(login, kCmdOK)->isEnabled());
-                       EXPECT_FALSE(Control(login, kCmdCancel)->isEnabled());
-                       char identity[kShortTextSize];
-                       GetCurrentUserProfileString("Settings", "Identity", "", identity);
-                       EXPECT_STREQ(identity, "0");
-                       EXPECT_FALSE(SaveScreenshot(login, "login-dialog-wait").empty());
-                       // The ten seconds pass on the wait's own clock.
-                       login->MoveWaitClock(kLoginWaitSeconds * 1000);
-                     }),
-                When([] { return ModalAs<LLoginDialog>() && !LoginWaits(); },
-                     [] {
-                       LLoginDialog* login = ModalAs<LLoginDialog>();
-                       char line[kShortTextSize];
-                       login->GetStaticText(kIdLoginPrompt, line);
-                       EXPECT_STREQ(line, "Please enter your password:");
-                       EXPECT_TRUE(Visible(login, kIdLoginPassword));
-                       Click(Control(login, kCmdCancel));
-                     }),
-            }),
-            0);
+  EXPECT_EQ(
+      RunProgramMain({
+          When([] { return ModalAs<LLoginDialog>() != nullptr; },
+               [&] {
+                 LLoginDialog* login = ModalAs<LLoginDialog>();
+                 MainDialog* main = Main();
+                 lockedAtLogin = main->timers.bLoginPending && main->GetPullDownItemCount(kIdAccountSelector) <= 0 &&
+                                 main->GetListRowCount(kIdRegister) == 0;
+                 // The toolbar behind the login looks as disabled as it is.
+                 for (QToolBar* bar : main->hWindow->findChildren<QToolBar*>()) {
+                   for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+                     if (button->isVisible()) {
+                       EXPECT_FALSE(button->isEnabled()) << button->parentWidget()->toolTip().toStdString();
+                     }
+                   }
+                 }
+                 EXPECT_EQ(LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString(), "Accessing Pursewell");
+                 EXPECT_FALSE(Visible(login, kIdLoginHint));
+                 EXPECT_TRUE(Visible(login, kIdLoginRecovery));
+                 EXPECT_TRUE(TakesTyping(login, kIdLoginPassword));
+                 EXPECT_FALSE(SaveScreenshot(login, "login-dialog").empty());
+                 for (int i = 0; i < 7; ++i) {
+                   TryPassword("abcdef1");
+                   tips[i] = BubbleText(login);
+                 }
+                 char text[kShortTextSize];
+                 login->GetStaticText(kIdLoginHint, text);
+                 hint = Visible(login, kIdLoginHint) ? text : "(hidden)";
+                 EXPECT_FALSE(SaveScreenshot(login, "login-dialog-wrong").empty());
+                 TryPassword("Abcdef2");
+               }),
+          When(LoginWaits,
+               [] {
+                 LLoginDialog* login = ModalAs<LLoginDialog>();
+                 char line[kShortTextSize];
+                 login->GetStaticText(kIdLoginPrompt, line);
+                 EXPECT_EQ(std::string(line).rfind("Incorrect password.  Please wait ... ", 0), 0u) << line;
+                 EXPECT_FALSE(Visible(login, kIdLoginPassword));
+                 EXPECT_FALSE(Control(login, kCmdOK)->isEnabled());
+                 EXPECT_FALSE(Control(login, kCmdCancel)->isEnabled());
+                 char identity[kShortTextSize];
+                 GetCurrentUserProfileString("Settings", "Identity", "", identity);
+                 EXPECT_STREQ(identity, "0");
+                 EXPECT_FALSE(SaveScreenshot(login, "login-dialog-wait").empty());
+                 // The ten seconds pass on the wait's own clock.
+                 login->MoveWaitClock(kLoginWaitSeconds * 1000);
+               }),
+          When([] { return ModalAs<LLoginDialog>() && !LoginWaits(); },
+               [] {
+                 LLoginDialog* login = ModalAs<LLoginDialog>();
+                 char line[kShortTextSize];
+                 login->GetStaticText(kIdLoginPrompt, line);
+                 EXPECT_STREQ(line, "Please enter your password:");
+                 EXPECT_TRUE(Visible(login, kIdLoginPassword));
+                 Click(Control(login, kCmdCancel));
+               }),
+      }),
+      0);
   EXPECT_TRUE(lockedAtLogin);
   for (int i = 0; i < 7; ++i)
     EXPECT_EQ(tips[i], "The password you typed is incorrect. Please retype your current password.") << i;
@@ -240,7 +240,7 @@ TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries
                 When(LoginWaits, [] { ModalAs<LLoginDialog>()->MoveWaitClock(kLoginWaitSeconds * 1000); }),
                 When([] { return ModalAs<LLoginDialog>() && !LoginWaits(); }, [] { TryPassword("Abcdef1"); }),
                 // Past the login the toolbar is live again.
-                When([] { return Main() && !Main()->bLoginPending && !ModalAs<LLoginDialog>(); },
+                When([] { return Main() && !Main()->timers.bLoginPending && !ModalAs<LLoginDialog>(); },
                      [&] { settingsLive = ToolbarItemEnabled(Main(), "Adjust settings and options"); }),
                 CloseMainWindow(),
             }),
@@ -291,7 +291,7 @@ TEST_F(PasswordProgram, RemovedOnlyWithTheRightPasswordAndThenNothingIsAsked) {
   bool asked = false;
   EXPECT_EQ(RunProgramMain({When(MainShowsData,
                                  [&] {
-                                   asked = Main()->bLoginPending;
+                                   asked = Main()->timers.bLoginPending;
                                    Main()->Close();
                                  })}),
             0);
