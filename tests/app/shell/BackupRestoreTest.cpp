@@ -496,8 +496,8 @@ TEST_F(RestoredMonthCache, AProtectedBooksIsRebuiltAfterItsLogin) {
        When([] { return dynamic_cast<LLoginDialog*>(ModalWindow()) != nullptr; },
             [&] {
               ++logins;
-              withheldAtLogin =
-                  main->timers.bLoginPending && !main->balances.bMonthCacheWhole && Sql("SELECT COUNT(*) FROM MonthlyBalances;") == "0";
+              withheldAtLogin = main->timers.bLoginPending && !main->balances.bMonthCacheWhole &&
+                                Sql("SELECT COUNT(*) FROM MonthlyBalances;") == "0";
               LWindow* login = ModalWindow();
               login->SetControlText(kIdLoginPassword, "secret");
               Click(Control(login, kCmdOK));
