@@ -1,6 +1,7 @@
 // The main window's construction, initialisation and layout, the start's
-// held writes, the following of a writing window's writes, and the methods
-// that tie its parts together (MainDialog.h).
+// held writes, the following of a writing window's writes, the methods
+// that tie its parts together, and the import and download commands, whose
+// work is in app/import and app/online (MainDialog.h).
 #include "app/shell/MainDialog.h"
 
 #include <algorithm>
@@ -8,8 +9,14 @@
 #include <ctime>
 #include <iterator>
 
+#include "app/import/LImportCommands.h"
 #include "app/kit/LAmountColumnTitles.h"
 #include "app/kit/LKeyBindingTables.h"
+#include "app/import/LCSVMatchDialogs.h"
+#include "app/import/LImportDialog.h"
+#include "app/online/LInstitutionPrompts.h"
+#include "app/online/LRetrieveCommand.h"
+#include "app/online/LRetrieveTransactions.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/reports/LReportReader.h"
 #include "app/shell/LAppDelegate.h"
@@ -397,3 +404,53 @@ void MainDialog::FollowBookWrites() {
 void MainDialog::RecalculateAccountBalances() {
   if (!balances.RecalculateAccountBalances()) ShowErrorMessage("The account balances could not be updated.");
 }
+
+// ---- The commands whose work is in app/import and app/online ----
+
+LImportCommandArgs MainDialog::ImportArgs() {
+  LImportCommandArgs args;
+  args.pDocument = &profile;
+  args.hParent = hView;
+  args.nAccount = nAccountID;
+  args.fnReviewStatement = [this](LString* statement) {
+    return RunWindow(RunImportDialog, 0, -1, nullptr, nullptr, statement, true);
+  };
+  args.fnImportCSV = [this](const char* path) {
+    return RunWindow(RunCSVMatchDialog, 0, -1, path);
+  };
+  args.fnRefresh = [this] {
+    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  };
+  return args;
+}
+
+void MainDialog::ImportOFXFile() { ::ImportOFXFile(ImportArgs()); }
+
+bool MainDialog::ImportStatementText(LString&& text) { return ::ImportStatementText(ImportArgs(), std::move(text)); }
+
+void MainDialog::ImportCSVFile() { ::ImportCSVFile(ImportArgs()); }
+
+void MainDialog::ReleaseImportMemory() { ::ReleaseImportMemory(&profile); }
+
+void MainDialog::OnRetrieveTransactions() {
+  if (!IsAccountSelected(this)) return;
+  LRetrieveCommandArgs args;
+  args.pDocument = &profile;
+  args.hParent = hView;
+  args.nAccount = nAccountID;
+  args.fnRestoreInstitutions = [this](LFinancialInstitutionsTable& institutions) {
+    return PromptRestoreInstitutions(institutions, hView);
+  };
+  args.fnRetrieve = [this](const char* accountKey) { return RetrieveTransactions(accountKey); };
+  args.fnEditAccount = [this] { return OnAccountInformation(); };
+  RunRetrieveTransactionsCommand(args);
+}
+
+bool MainDialog::RetrieveTransactions(const char* accountKey) {
+  if (ParseInt64(accountKey) != nAccountID) return false;
+  bool editAccount = false;
+  RunWindow(RunRetrieveTransactions, 0, -1, nullptr, &editAccount);
+  return editAccount;
+}
+
+bool MainDialog::AskSetUpOnlineField(const char* label) { return ::AskSetUpOnlineField(hView, label); }

@@ -19,9 +19,10 @@
 // (construction, layout, the start's held writes, following a writing
 // window, and the methods that tie the parts together), the command table
 // and menus (MainDialogCommands.cpp), the data commands
-// (MainDialogData*.cpp), Find (MainDialogFind.cpp), the statement imports
-// (MainDialogImport.cpp) and Retrieve Transactions
-// (MainDialogRetrieve.cpp).
+// (MainDialogData*.cpp) and Find (MainDialogFind.cpp). The statement
+// imports and Retrieve Transactions are the main window's calls of
+// app/import/LImportCommands.h and app/online/LRetrieveCommand.h with what
+// they need (MainDialog.cpp).
 #pragma once
 #include <string>
 #include <vector>
@@ -87,6 +88,8 @@ extern const LMainCommand kMainCommands[];
 extern const int kMainCommandCount;
 // The row of the command; null when the table has none.
 const LMainCommand* FindMainCommand(int command);
+
+struct LImportCommandArgs;
 
 class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTimerOwner {
  public:
@@ -301,7 +304,7 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // (ReleaseImportMemory), then shows the book again.
   bool RunWindow(LShellWindow window, int record = 0, int presetType = -1, const char* input = nullptr,
                  bool* editAccount = nullptr, LString* statement = nullptr, bool releaseImportMemory = false);
-  // ---- Retrieve Transactions (MainDialogRetrieve.cpp) ----
+  // ---- Retrieve Transactions (LRetrieveCommand.h; MainDialog.cpp) ----
   // Command 3009 over the selected account: the institutions' digest
   // checked (a restore offered when it changed), then downloads while the
   // user asks to set up the account and closes its dialog with OK.
@@ -312,7 +315,7 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Asks whether to set up the missing online-banking value now; true for
   // "Set Up Now".
   bool AskSetUpOnlineField(const char* label);
-  // ---- Statement imports (MainDialogImport.cpp) ----
+  // ---- Statement imports (LImportCommands.h; MainDialog.cpp) ----
   // Import from OFX/QFX file: the open panel (".ofx" and ".qfx" in any
   // letter case), the file's text to ImportStatementText.
   void ImportOFXFile();
@@ -335,4 +338,7 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   LRegisterHooks RegisterHooks();
   LSidePanelHooks SidePanelHooks();
   LMainTimersHooks TimersHooks();
+  // What the import commands need: the document, the view, the selected
+  // account and the windows they run.
+  LImportCommandArgs ImportArgs();
 };

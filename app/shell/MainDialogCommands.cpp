@@ -111,8 +111,9 @@ const LMainCommand kMainCommands[] = {
     // Windows of the other app folders with checks of their own first:
     // reconcile and transfer (MainDialogDataDialogs.cpp), the scheduled
     // investments (MainDialogDataEdit.cpp), the statement download
-    // (MainDialogRetrieve.cpp) and the imports (MainDialogImport.cpp); the
-    // last three work on the selected account.
+    // (app/online/LRetrieveCommand.h) and the imports
+    // (app/import/LImportCommands.h); the last three work on the selected
+    // account.
     {kCmdReconcile, [](MainDialog& w) { w.OnReconcileAccount(); }},
     {kCmdTransferFunds, [](MainDialog& w) { w.OnTransferFunds(); }},
     {kCmdScheduledInvestments, [](MainDialog& w) { w.ShowScheduledInvestments(); }},

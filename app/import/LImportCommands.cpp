@@ -1,16 +1,14 @@
-// The main window's statement imports: Import from OFX/QFX file, the
-// hand-over of its text to the import review, and Import from CSV file.
-// The windows themselves (the review and the CSV field matching) are the
-// import folder's (app/import).
+// The main window's statement imports (LImportCommands.h): Import from
+// OFX/QFX file, the hand-over of its text to the import review, and Import
+// from CSV file. The windows themselves (the review and the CSV field
+// matching) are the caller's to run.
+#include "app/import/LImportCommands.h"
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include "app/import/LCSVMatchDialogs.h"
-#include "app/import/LImportDialog.h"
-#include "app/shell/MainDialog.h"
-#include "app/shell/MainDialogData.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
@@ -21,11 +19,11 @@
 namespace {
 
 // The selected account, when it is live.
-bool SelectedAccountIsLive(MainDialog* window) {
+bool SelectedAccountIsLive(const LImportCommandArgs& args) {
   char key[kShortTextSize];
-  SNPrintf(key, sizeof key, "%d", window->nAccountID);
+  SNPrintf(key, sizeof key, "%d", args.nAccount);
   LTransaction account;
-  return window->nAccountID > 0 && LAccountsTable(window->profile.pStore).GetLiveRecord(account, key);
+  return args.nAccount > 0 && LAccountsTable(args.pDocument->pStore).GetLiveRecord(account, key);
 }
 
 // Where each import's open panel starts: the folder its last file was
@@ -35,14 +33,13 @@ constexpr char kImportFoldersSection[] = "ImportFolders";
 
 // The open panel with the title and the filter, in the folder last used for
 // this kind of import; false on Cancel.
-bool ChooseFile(MainDialog* window, const char* title, const char* filter, const char* extension, const char* kind,
+bool ChooseFile(LNativeView parent, const char* title, const char* filter, const char* extension, const char* kind,
                 char path[kShortTextSize]) {
   char folder[kShortTextSize] = "";
   GetCurrentUserProfileString(kImportFoldersSection, kind, "", folder);
   int group = 0;
   path[0] = '\0';
-  if (!ShowOpenFilePanel(window->hView, path, title, folder, filter, extension, nullptr, &group) || !path[0])
-    return false;
+  if (!ShowOpenFilePanel(parent, path, title, folder, filter, extension, nullptr, &group) || !path[0]) return false;
   // Only a convenience: a setting that cannot be written changes nothing.
   if (folder[0]) (void)SetProfileString(kImportFoldersSection, kind, folder);
   return true;
@@ -79,10 +76,10 @@ void FindStatementFileProblem(const char* name, const LString& bytes, char probl
 
 }  // namespace
 
-void MainDialog::ImportOFXFile() {
-  if (!SelectedAccountIsLive(this)) return;
+void ImportOFXFile(const LImportCommandArgs& args) {
+  if (!SelectedAccountIsLive(args)) return;
   char path[kShortTextSize];
-  if (!ChooseFile(this, "Locate OFX file", kOFXFilter, "ofx", "OFX", path)) return;
+  if (!ChooseFile(args.hParent, "Locate OFX file", kOFXFilter, "ofx", "OFX", path)) return;
   // A file that cannot be read, or that is no statement, is told as such;
   // a statement without transactions is the review's to report.
   LString text;
@@ -98,33 +95,32 @@ void MainDialog::ImportOFXFile() {
     FindStatementFileProblem(name, text, problem);
   }
   if (problem[0]) {
-    LMessageBox box(hView, problem, "Import from OFX/QFX file");
+    LMessageBox box(args.hParent, problem, "Import from OFX/QFX file");
     box.style = kAlertStyleCritical;
     box.Show();
     return;
   }
-  ImportStatementText(std::move(text));
+  ImportStatementText(args, std::move(text));
 }
 
-bool MainDialog::ImportStatementText(LString&& text) {
-  if (!SelectedAccountIsLive(this)) return false;
-  return RunWindow(RunImportDialog, 0, -1, nullptr, nullptr, &text, true);
+bool ImportStatementText(const LImportCommandArgs& args, LString&& text) {
+  if (!SelectedAccountIsLive(args)) return false;
+  return args.fnReviewStatement(&text);
 }
 
-void MainDialog::ReleaseImportMemory() {
+void ReleaseImportMemory(LProfile* document) {
   // The review of a long statement has freed its rows, and the import and
   // the balances after it read and wrote pages all over the book through
   // the connection's cache and map: what they took goes back to the system
   // rather than staying with the process.
-  profile.pStore->ReleaseMemory();
+  document->pStore->ReleaseMemory();
   PlatformReleaseFreeHeap();
 }
 
-void MainDialog::ImportCSVFile() {
-  if (!SelectedAccountIsLive(this)) return;
+void ImportCSVFile(const LImportCommandArgs& args) {
+  if (!SelectedAccountIsLive(args)) return;
   char path[kShortTextSize];
-  if (!ChooseFile(this, "Locate CSV file", kCSVFilter, "csv", "CSV", path)) return;
-  if (!RunWindow(RunCSVMatchDialog, 0, -1, path))
-    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
-  ReleaseImportMemory();
+  if (!ChooseFile(args.hParent, "Locate CSV file", kCSVFilter, "csv", "CSV", path)) return;
+  if (!args.fnImportCSV(path)) args.fnRefresh();
+  ReleaseImportMemory(args.pDocument);
 }

@@ -1,0 +1,44 @@
+// The main window's statement import commands: Import from OFX/QFX file
+// (the open panel, the file's text checked and handed to the import
+// review) and Import from CSV file (the open panel, then the field matching
+// of the account's kind). The main window calls them with its document,
+// its view, the selected account and the windows to run.
+#pragma once
+
+#include <functional>
+
+#include "datastore/LDocument.h"
+#include "foundation/LString.h"
+#include "toolkit/LNativeHandles.h"
+
+// What an import command needs of the main window.
+struct LImportCommandArgs {
+  LProfile* pDocument = nullptr;  // the open book
+  LNativeView hParent = nullptr;  // the main window's view, owner of the panels and messages
+  int nAccount = 0;               // key of the selected account; 0 none
+  // Runs the import review of the statement text over the account, which
+  // takes the text over; true when the user imported.
+  std::function<bool(LString* statement)> fnReviewStatement;
+  // Runs the CSV field matching and import of the file over the account;
+  // true when the book changed and the window was brought up to date.
+  std::function<bool(const char* path)> fnImportCSV;
+  // Brings the window up to date after a CSV import that reported no change.
+  std::function<void()> fnRefresh;
+};
+
+// Import from OFX/QFX file: the open panel (".ofx" and ".qfx" in any letter
+// case), the file's text to ImportStatementText. A file that cannot be read,
+// or is no statement, is told as such.
+void ImportOFXFile(const LImportCommandArgs& args);
+// The import review of OFX statement text (a file's) over the selected
+// account; true when the user imported. The review stores the account's
+// LastRetrieved with the rows. The review takes the text over: it is left
+// empty.
+bool ImportStatementText(const LImportCommandArgs& args, LString&& text);
+// Import from CSV file: the open panel, then the field matching of the
+// account's kind; the window is brought up to date whatever it did.
+void ImportCSVFile(const LImportCommandArgs& args);
+// After an import: the memory the review and the writes took goes back to
+// the system (the connection's unused cache, its map of the file, the
+// allocator's free room).
+void ReleaseImportMemory(LProfile* document);
