@@ -415,9 +415,7 @@ LImportCommandArgs MainDialog::ImportArgs() {
   args.fnReviewStatement = [this](LString* statement) {
     return RunWindow(RunImportDialog, 0, -1, nullptr, nullptr, statement, true);
   };
-  args.fnImportCSV = [this](const char* path) {
-    return RunWindow(RunCSVMatchDialog, 0, -1, path);
-  };
+  args.fnImportCSV = [this](const char* path) { return RunWindow(RunCSVMatchDialog, 0, -1, path); };
   args.fnRefresh = [this] {
     RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
   };
