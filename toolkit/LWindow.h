@@ -333,6 +333,10 @@ class LWindow : public LMacWindow {
   void GetTrimmedControlText(int id, char buffer[kShortTextSize]);
   // The grey prompt an empty text input or edit view shows.
   void SetInputPrompt(int id, const char* text);
+  // The text input with the id takes amounts: the click that brings the
+  // focus in selects its whole text, so that an amount typed next replaces
+  // the one shown (a later click places the caret, a drag selects).
+  void SetAmountInput(int id);
   // The text colour of a static text (the high bytes of the components).
   void SetStaticTextColor(int id, const LRGBColor& color);
   // Selects the whole text of the input or edit view with the id.

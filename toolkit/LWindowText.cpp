@@ -45,6 +45,8 @@ void LWindow::SetInputPrompt(int id, const char* text) {
   SetTextInputPrompt(edit ? edit : FindControlById(hView, id), text);
 }
 
+void LWindow::SetAmountInput(int id) { SetTextInputSelectsAllOnClickIn(FindControlById(hView, id)); }
+
 int LWindow::MeasureTextWidth(int id, const char* text) {
   LNativeView view = nullptr;
   if (!FontViewForId(this, id, &view)) return 0;

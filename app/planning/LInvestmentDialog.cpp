@@ -82,6 +82,8 @@ void LInvestmentDialog::OnInitDialog() {
   SelectComboItem(kIdInvestmentSecurity, 0);
   SetKillFocusCommand(kIdInvestmentSecurity, kCmdInvestmentSecurityLeft);
   SetDatePickerDateOnly(kIdInvestmentDate);
+  for (int id : {kIdInvestmentShares, kIdInvestmentPrice, kIdInvestmentCommission, kIdInvestmentTotal})
+    SetAmountInput(id);
 
   LInvestmentForm form;
   const bool stored = szInvestmentKey[0] != '\0';

@@ -160,6 +160,7 @@ void LScheduledInvestmentDialog::OnInitDialog() {
   SetPullDownSelectionCommand(kIdInvSchedAction, kCmdInvSchedActionChanged);
   FillSecurityList();
   SetKillFocusCommand(kIdInvSchedSecurity, kCmdInvSchedSecurityChosen);
+  for (int id : {kIdInvSchedShares, kIdInvSchedPrice, kIdInvSchedCommission, kIdInvSchedTotal}) SetAmountInput(id);
   SetComboSelectionCommand(kIdInvSchedSecurity, kCmdInvSchedSecurityChosen);
   InitSchedulePeriod(this, kPeriodControls);
   dayFollower.Watch(this, kPeriodControls);

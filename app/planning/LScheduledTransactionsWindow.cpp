@@ -138,6 +138,7 @@ void LScheduledTransactionDialog::OnInitDialog() {
   FillTypeList();
   SetPullDownSelectionCommand(kIdSchedType, kCmdSchedTypeChanged);
   SetKillFocusCommand(kIdSchedParty, kCmdSchedPayeeChosen);
+  SetAmountInput(kIdSchedAmount);
   SetComboSelectionCommand(kIdSchedParty, kCmdSchedPayeeChosen);
   SetKillFocusCommand(kIdSchedCategory, kCmdSchedCategoryLeft);
   SetComboSelectionCommand(kIdSchedCategory, kCmdSchedCategorySelected);

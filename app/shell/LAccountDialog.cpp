@@ -174,6 +174,7 @@ void LAccountDialog::OnInitDialog() {
   SetPullDownSelectionCommand(kIdInstitution, kCmdInstitutionChanged);
   SetPullDownSelectionCommand(kIdAccountType, kCmdAccountTypeChanged);
   SetTextChangedCommand(kIdStartingBalance, kCmdStartingBalanceChanged);
+  SetAmountInput(kIdStartingBalance);
   // 10. An account in a budget keeps its type.
   if (bInBudget) EnableControl(kIdAccountType, false);
   OnUpdateControls();

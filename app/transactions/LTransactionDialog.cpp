@@ -155,6 +155,7 @@ void LTransactionDialog::OnInitDialog() {
   FillTaxList();
   SetToolTip(kIdEntryCategory, "Select a category or type in a new category", nullptr, 0);
   SetToolTip(kIdEntryAmount, "Please enter amount. Decimal seperator is '.' (e.g. 10,000.56)", nullptr, 0);
+  SetAmountInput(kIdEntryAmount);
   SetDatePickerDateOnly(kIdEntryDate);
 
   // 2. The account's name for the title.

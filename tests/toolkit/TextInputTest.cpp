@@ -1,6 +1,7 @@
 // Text and password inputs: bullets for passwords, the change command for
 // every program set, the kill-focus command once per real focus-out,
-// read-only inputs that stay read-only, and a dialog with every control of
+// read-only inputs that stay read-only, a click into an amount input that
+// selects its whole text, and a dialog with every control of
 // its kind for the screenshots.
 #include <gtest/gtest.h>
 
@@ -80,6 +81,46 @@ TEST(TextInput, KillFocusOncePerRealFocusOut) {
   ProcessEvents();
   EXPECT_EQ(w->Commands(), (std::vector<std::string>{"600", "8"}));
   EXPECT_EQ(ended, 2);
+}
+
+// The click that brings the focus into an amount input selects the whole
+// amount; a drag selects what it covers, and a second click, or a click
+// into a plain input, places the caret.
+TEST(TextInput, AClickIntoAnAmountInputSelectsTheWholeAmount) {
+  struct Case {
+    bool amount;
+    bool drag;
+    bool secondClick;
+    const char* selected;
+  };
+  const Case cases[] = {
+      {true, false, false, "$0.00"}, {true, true, false, "$0."}, {true, false, true, ""}, {false, false, false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.amount) + std::to_string(c.drag) + std::to_string(c.secondClick));
+    auto w = MakeShownWindow();
+    LInputFlags flags;
+    auto* other = dynamic_cast<QLineEdit*>(w->AddTextInput(1, &flags, 10, 10, 150));
+    auto* input = dynamic_cast<QLineEdit*>(w->AddTextInput(2, &flags, 10, 40, 150));
+    ASSERT_NE(input, nullptr);
+    if (c.amount) w->SetAmountInput(2);
+    w->SetControlText(2, "$0.00");
+    other->setFocus(Qt::OtherFocusReason);
+    const int y = input->height() / 2;
+    const QPoint end(input->width() - 4, y);
+    if (c.drag) {
+      // From before the first character to just after the point.
+      int x = 1;
+      while (x < input->width() && input->cursorPositionAt(QPoint(x, y)) < 3) ++x;
+      QTest::mousePress(input, Qt::LeftButton, {}, QPoint(1, y));
+      QTest::mouseMove(input, QPoint(x, y));
+      QTest::mouseRelease(input, Qt::LeftButton, {}, QPoint(x, y));
+    } else {
+      QTest::mouseClick(input, Qt::LeftButton, {}, end);
+    }
+    EXPECT_TRUE(input->hasFocus());
+    if (c.secondClick) QTest::mouseClick(input, Qt::LeftButton, {}, end);
+    EXPECT_EQ(input->selectedText().toStdString(), c.selected);
+  }
 }
 
 TEST(TextInput, ReadOnlyStaysReadOnlyWhenEnabledAgain) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,7 +89,15 @@ void LCocoaTextInputBase::changeEvent(QEvent* event) {
   QLineEdit::changeEvent(event);
 }
 
+void LCocoaTextInputBase::focusInEvent(QFocusEvent* event) {
+  // The focus is given before the press that brought it is delivered.
+  bClickingIn = bSelectsAllOnClickIn && event->reason() == Qt::MouseFocusReason &&
+                (QGuiApplication::mouseButtons() & Qt::LeftButton);
+  QLineEdit::focusInEvent(event);
+}
+
 void LCocoaTextInputBase::focusOutEvent(QFocusEvent* event) {
+  bClickingIn = false;
   // Editing ends when the focus goes to another control or is taken away,
   // not when the window or a menu takes it for a while.
   Qt::FocusReason reason = event->reason();
@@ -107,11 +116,21 @@ void LCocoaTextInputBase::keyPressEvent(QKeyEvent* event) {
 
 void LCocoaTextInputBase::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
+    bClickingIn = false;
     rightMouseDown();
     event->accept();
     return;
   }
   QLineEdit::mousePressEvent(event);
+}
+
+void LCocoaTextInputBase::mouseReleaseEvent(QMouseEvent* event) {
+  QLineEdit::mouseReleaseEvent(event);
+  // The click that brought the focus in selects the whole text unless it
+  // dragged out a selection of its own.
+  if (!bClickingIn) return;
+  bClickingIn = false;
+  if (event->button() == Qt::LeftButton && !hasSelectedText()) selectAll();
 }
 
 LCocoaTextInputImpl* LCocoaTextInputImpl::inputWithRect(const QRect& rect, LWindow* window) {

@@ -49,6 +49,12 @@ class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
   // The input stays not editable when it is enabled.
   void setReadOnlyFlag(bool flag) { bReadOnlyFlag = flag; }
   bool readOnlyFlag() const { return bReadOnlyFlag; }
+  // A click that brings the focus into the input selects its whole text,
+  // for a value typed next to replace the one shown (amounts); a drag
+  // selects as usual, and a click once the input has the focus places the
+  // caret.
+  void setSelectsAllOnClickIn(bool flag) { bSelectsAllOnClickIn = flag; }
+  bool selectsAllOnClickIn() const { return bSelectsAllOnClickIn; }
   LWindow* llibWindow() const { return pWindow; }
   void setLlibWindow(LWindow* window) { pWindow = window; }
   bool isFlipped() const { return true; }
@@ -64,15 +70,20 @@ class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
   void changeEvent(QEvent* event) override;
   // The field and a thin frame along its bounds.
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   // Sends the command kept under the key, or, when none is kept and the
   // fallback is set, the control id.
   void sendKeyedCommand(const void* key, bool idWhenNone);
 
   LWindow* pWindow;
   bool bReadOnlyFlag = false;
+  bool bSelectsAllOnClickIn = false;
+  // The focus came in by the click whose button is still down.
+  bool bClickingIn = false;
   std::unique_ptr<LFormatter> pFormatter;  // checks typed text; null when none
 };
 

@@ -214,6 +214,10 @@ void SetTextInputPrompt(LNativeView view, const char* text) {
   }
 }
 
+void SetTextInputSelectsAllOnClickIn(LNativeView view) {
+  if (auto* input = dynamic_cast<LCocoaTextInputImpl*>(view)) input->setSelectsAllOnClickIn(true);
+}
+
 void GetViewFont(LNativeView view, LGuiFont* font) { GetControlFont(view, font); }
 
 void GetControlFont(LNativeView view, LGuiFont* font) {

@@ -72,6 +72,9 @@ bool GetViewDisplayText(LNativeView view, LString* text);
 bool GetStaticViewTextLong(LNativeView view, LString* text);
 // The grey prompt of a text input.
 void SetTextInputPrompt(LNativeView view, const char* text);
+// A click bringing the focus into the text input selects its whole text;
+// other views are left alone.
+void SetTextInputSelectsAllOnClickIn(LNativeView view);
 
 // Geometry of views in points. The frame of the view in its superview.
 LPointRect GetViewFrame(LNativeView view);

@@ -2,7 +2,8 @@
 // payment to a new payee in a new category, the check numbers it proposes
 // and refuses, a transfer edited from its counterpart's row, a transfer
 // whose other side is reconciled, amounts that would be cut or are empty,
-// long notes and payees, Tab out of the note, typed dates (over the whole
+// long notes and payees, Tab out of the note, an amount typed after a click
+// into the amount or Tab, typed dates (over the whole
 // date, or after a click on any part, month first and day first, and Tab
 // out after them), and a write that fails. Every result is read from the book with the sqlite3 tool.
 // Screenshots of the dialog.
@@ -471,6 +472,67 @@ TEST_F(EntryWindows, TabAfterATypedDateLeavesTheDateWithTheDateKept) {
   EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount FROM Transactions t JOIN PayAccounts p ON "
                 "p.ID = t.PayAccount WHERE t.Deleted = 0;"),
             "2026-12-05|Cafe|-1250");
+}
+
+// The amount "$0.00" shown, reached by one click at its end, by a click
+// then a second one at the end of what was typed, or by Tab: the keys typed
+// then make the amount the book gets. One click selects the whole amount
+// ("42.50" used to follow "$0.00" and be refused), a second click places the
+// caret, Tab selects all. The check number, a plain text, keeps a click's
+// caret.
+TEST_F(EntryWindows, AClickIntoTheAmountSelectsItForTheTypedAmount) {
+  ChooseAccount(kChecking);
+  struct Case {
+    bool byTab;
+    const char* typedFirst;   // after Tab or the first click
+    const char* typedSecond;  // after a second click at the end; null for none
+    const char* typed;        // the amount's text then
+    const char* stored;
+  };
+  const Case cases[] = {{false, "42.50", nullptr, "42.50", "-4250"},
+                        {false, "42", ".50", "42.50", "-4250"},
+                        {false, "7", "5", "75", "-7500"},
+                        {true, "42.50", nullptr, "42.50", "-4250"}};
+  int saved = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.byTab ? "Tab, " : "click, ") + c.typedFirst + (c.typedSecond ? "|" : "") +
+                 (c.typedSecond ? c.typedSecond : ""));
+    std::string shown, typed, checkSelected = "unset";
+    Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+              auto* amount = qobject_cast<QLineEdit*>(Control(d, kIdEntryAmount));
+              ASSERT_NE(amount, nullptr);
+              shown = amount->text().toStdString();
+              auto clickAtEnd = [](QLineEdit* edit) {
+                QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+              };
+              auto* check = qobject_cast<QLineEdit*>(Control(d, kIdEntryCheckNumber));
+              ASSERT_NE(check, nullptr);
+              check->setText("1001");
+              clickAtEnd(check);
+              checkSelected = check->selectedText().toStdString();
+              if (c.byTab) {
+                Control(d, kIdEntrySubCategory)->setFocus(Qt::MouseFocusReason);
+                PressKey(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), amount);
+              } else {
+                clickAtEnd(amount);
+              }
+              QTest::keyClicks(amount, c.typedFirst);
+              if (c.typedSecond) {
+                clickAtEnd(amount);
+                QTest::keyClicks(amount, c.typedSecond);
+              }
+              // A text that is no amount would keep the dialog open.
+              typed = amount->text().toStdString();
+              Click(Control(d, typed == c.typed ? kCmdOK : kCmdCancel));
+            })});
+    EXPECT_EQ(shown, "$0.00");
+    EXPECT_EQ(typed, c.typed);
+    EXPECT_EQ(checkSelected, "");
+    if (typed == c.typed) ++saved;
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), std::to_string(saved));
+    EXPECT_EQ(Sql("SELECT Amount FROM Transactions WHERE Deleted = 0 ORDER BY ID DESC LIMIT 1;"), c.stored);
+  }
 }
 
 // After an edit is saved, the saved row is still the selected one and
