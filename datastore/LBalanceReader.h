@@ -218,6 +218,55 @@ class LBalanceReader {
     return total;
   }
 
+  // LTransactionsTable::GetBalanceAtTransactionOfCurrentCache: for a plain
+  // date in the second half of its month, the month's closing balance less
+  // the rows after the transaction, when the month cache holds the month's
+  // balance and count; otherwise BalanceAt.
+  int64_t BalanceAtFromNearerEnd(const char* key, bool reconciledOnly) {
+    LSQLStatement& q = Prepared(transaction_,
+                                "SELECT Deleted, Account, TransactionDate FROM "
+                                "Transactions WHERE ID = ?1");
+    q.BindText(1, key);
+    if (!q.Step() || TextInt(q.GetText(0), 0) != 0) return 0;
+    const int account = TextInt(q.GetText(1), 0);
+    char date[kShortTextSize];
+    CopyStringBounded(date, q.GetText(2), sizeof date);
+    q.Reset();
+    int month = 0;
+    if (!PlainDateMonth(date, &month) || std::atoi(date + 8) <= 15) return BalanceAt(key, reconciledOnly);
+    // The month's row of each table; none while the account's dates are
+    // not all plain (its counts are then kept as the one row of month -1).
+    LSQLStatement& closing =
+        Prepared(closing_,
+                 "SELECT Balance, BalanceReconciled FROM MonthlyBalances WHERE Account = ?1 AND TimeStamp = ?2 AND "
+                 "EXISTS (SELECT 1 FROM MonthlyCounts WHERE Account = ?1 AND TimeStamp = ?2) AND NOT EXISTS "
+                 "(SELECT 1 FROM MonthlyCounts WHERE Account = ?1 AND TimeStamp = -1) ORDER BY rowid LIMIT 1");
+    closing.BindInt64(1, account);
+    closing.BindInt64(2, month);
+    if (!closing.Step()) return BalanceAt(key, reconciledOnly);
+    int64_t total = closing.GetInt64(reconciledOnly ? 1 : 0, 0);
+    closing.Reset();
+    char accountKey[kShortTextSize], end[kShortTextSize];
+    KeyText(account, accountKey);
+    const bool asset = IsAsset(accountKey);
+    SNPrintf(end, sizeof end, "%.4d-%.2d-%.2d", month / 12, month % 12 + 1, DaysInMonth(month / 12, month % 12 + 1));
+    const int64_t ownKey = ParseInt64(key);
+    LSQLStatement& rows = Prepared(after_,
+                                   "SELECT ID, Amount, TransactionDate, Void, Deleted, Reconciled "
+                                   "FROM Transactions WHERE Account = ?1 AND TransactionDate >= "
+                                   "DATE(?2) AND TransactionDate <= DATE(?3) AND Deleted = 0");
+    rows.BindInt64(1, account);
+    rows.BindText(2, date);
+    rows.BindText(3, end);
+    while (rows.Step()) {
+      if (rows.GetInt64(3, 0) != 0 || rows.GetInt64(4, 0) != 0) continue;
+      if (reconciledOnly && rows.GetInt64(5, 0) == 0) continue;
+      if (std::strcmp(rows.GetText(2), date) == 0 && rows.GetInt64(0, 0) <= ownKey) continue;
+      total = AddAmounts(total, NegateAmount(SignedAmount(asset, rows.GetInt64(1, 0))));
+    }
+    return total;
+  }
+
   // The balance at the live account's last transaction, or its starting
   // balance without one; false for a missing or deleted account.
   bool LatestBalance(const char* accountKey, int64_t* balance) {
@@ -261,7 +310,7 @@ class LBalanceReader {
   };
 
   LDataStore* pStore;
-  std::optional<LSQLStatement> account_, type_, first_, opening_, transaction_, month_, last_;
+  std::optional<LSQLStatement> account_, type_, first_, opening_, transaction_, month_, last_, closing_, after_;
   std::map<std::string, AccountValues> accounts_;  // by key text
   std::map<int, bool> assets_;                     // Asset by account type
 };

@@ -131,6 +131,11 @@ int64_t LTransactionsTable::GetBalanceAtTransaction(const char* key, bool reconc
   return reader.BalanceAt(key, reconciledOnly);
 }
 
+int64_t LTransactionsTable::GetBalanceAtTransactionOfCurrentCache(const char* key, bool reconciledOnly) {
+  LBalanceReader reader(pStore);
+  return reader.BalanceAtFromNearerEnd(key, reconciledOnly);
+}
+
 // ---- The whole book ----
 
 int LTransactionsTable::CountLive() {

@@ -96,6 +96,11 @@ class LTransactionsTable : public LAppTable {
   // above its own); with reconciledOnly only reconciled amounts. 0 when the
   // transaction is missing.
   int64_t GetBalanceAtTransaction(const char* key, bool reconciledOnly);
+  // The same figure for a caller that knows the month cache current (a
+  // register showing balances): a transaction in the second half of its
+  // month is worked back from the month's closing balance over the rows
+  // after it, instead of forward over the rows before it.
+  int64_t GetBalanceAtTransactionOfCurrentCache(const char* key, bool reconciledOnly);
   // Writes a new transaction (amount in minor units; a payee and a transfer
   // account together are refused) and, for a transfer, its mirrored row in
   // the other account with the negated amount, both or neither. The new key

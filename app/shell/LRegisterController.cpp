@@ -184,6 +184,7 @@ void LRegisterController::OnRegisterRowsRead() {
     // The reading failed, or none has started yet: this connection reads
     // the same register.
     LRegisterModel here(&profile);
+    here.bShowBalances = registerModel.bShowBalances;
     read = here.Load(registerModel.nAccount, registerModel.From(), registerModel.To(), registerModel.SplitLines());
     kept = registerModel.TakeRowsOf(here);
   }
@@ -212,8 +213,10 @@ void LRegisterController::StartRegisterReading() {
   if (registerModel.IsComplete() || registerReader.IsReading() || nShownListID == kIdInvestmentList) return;
   LString path;
   if (profile.pStore->GetPathForReaders(path)) {
-    registerReader.StartReading(path.c_str(), std::make_unique<LRegisterModel>(&profile), registerModel.nAccount,
-                                registerModel.From(), registerModel.To(), registerModel.SplitLines());
+    auto whole = std::make_unique<LRegisterModel>(&profile);
+    whole->bShowBalances = registerModel.bShowBalances;
+    registerReader.StartReading(path.c_str(), std::move(whole), registerModel.nAccount, registerModel.From(),
+                                registerModel.To(), registerModel.SplitLines());
   } else {
     OnRegisterRowsRead();  // read on this connection
   }

@@ -73,11 +73,15 @@ void LRegisterModel::IndexKeys() {
 
 namespace {
 
-// The account's balance after the transaction, as the book holds it.
-int64_t BalanceAfter(LDataStore* store, int64_t key) {
+// The account's balance after the transaction, as the book holds it; with
+// the month cache current, from whichever end of its month is nearer (the
+// last row of a month of tens of thousands is not summed from the first).
+int64_t BalanceAfter(LDataStore* store, int64_t key, bool cacheCurrent) {
   char keyText[kShortTextSize];
   SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
-  return LTransactionsTable(store).GetBalanceAtTransaction(keyText, false);
+  LTransactionsTable transactions(store);
+  return cacheCurrent ? transactions.GetBalanceAtTransactionOfCurrentCache(keyText, false)
+                      : transactions.GetBalanceAtTransaction(keyText, false);
 }
 
 // Makes the register rows of transactions read with TransactionColumnList:
@@ -246,7 +250,7 @@ bool LRegisterModel::LoadEnds(int account, const char* from, const char* to, boo
   if (!read || tail.empty() || static_cast<int64_t>(ends) > count) return Load(account, from, to, splitLines);
   std::reverse(tail.begin(), tail.end());
   // The last rows' balances go back from the book's balance after the last.
-  int64_t balance = BalanceAfter(store, tail.back().nKey);
+  int64_t balance = BalanceAfter(store, tail.back().nKey, bShowBalances);
   for (size_t i = tail.size(); i-- > 0;) {
     tail[i].nBalance = balance;
     if (!tail[i].bVoid) balance = AddAmounts(balance, NegateAmount(Signed(bAsset, tail[i].nAmount)));
@@ -320,7 +324,8 @@ bool LRegisterModel::ReadTransactionAgain(int64_t key) {
   for (size_t i = 0; i < arrRows.size(); ++i) transactions += i == 0 || arrRows[i].nKey != arrRows[i - 1].nKey;
   const int64_t listed = CountTransactionsOfPeriod(store, nAccount, szFrom, szTo, bShowBalances);
   if (listed != static_cast<int64_t>(transactions) ||
-      arrRows.back().nBalance != BalanceAfter(store, arrRows.back().nKey) || store->nReadFailures != failuresBefore)
+      arrRows.back().nBalance != BalanceAfter(store, arrRows.back().nKey, bShowBalances) ||
+      store->nReadFailures != failuresBefore)
     return false;
   stamp = store->ChangeStamp();
   return true;
@@ -328,7 +333,7 @@ bool LRegisterModel::ReadTransactionAgain(int64_t key) {
 
 void LRegisterModel::ReadOpeningBalance(LDataStore* store, int64_t firstAmount) {
   const LRegisterRow& first = arrRows.front();
-  nOpeningBalance = BalanceAfter(store, first.nKey);
+  nOpeningBalance = BalanceAfter(store, first.nKey, bShowBalances);
   if (!first.bVoid) nOpeningBalance = AddAmounts(nOpeningBalance, NegateAmount(Signed(bAsset, firstAmount)));
 }
 

@@ -92,7 +92,9 @@ std::string OracleCurrentBalances(const std::string& path) {
                        "FROM tx WHERE tx.id = acct.id) FROM acct ORDER BY 1");
 }
 
-std::string BalanceAtEachTransaction(LDataStore* store, bool reconciledOnly) {
+// The balance after each live transaction of a live account; ofCurrentCache
+// asks the routine for callers that know the month cache current.
+std::string BalanceAtEachTransaction(LDataStore* store, bool reconciledOnly, bool ofCurrentCache = false) {
   const std::vector<LShortString> keys =
       QueryColumnTexts(store,
                        "SELECT Transactions.ID FROM Transactions JOIN Accounts ON Accounts.ID = "
@@ -101,7 +103,9 @@ std::string BalanceAtEachTransaction(LDataStore* store, bool reconciledOnly) {
   LTransactionsTable transactions(store);
   std::ostringstream out;
   for (const LShortString& key : keys)
-    out << (out.tellp() ? "\n" : "") << key.c_str() << "|" << transactions.GetBalanceAtTransaction(key, reconciledOnly);
+    out << (out.tellp() ? "\n" : "") << key.c_str() << "|"
+        << (ofCurrentCache ? transactions.GetBalanceAtTransactionOfCurrentCache(key, reconciledOnly)
+                           : transactions.GetBalanceAtTransaction(key, reconciledOnly));
   return out.str();
 }
 
@@ -171,6 +175,9 @@ void ExpectBalancesMatchOracle(LDataStore* store, const std::string& path) {
   EXPECT_EQ(stored, OracleMonths(path));
   EXPECT_EQ(BalanceAtEachTransaction(store, false), OracleBalanceAt(path, false));
   EXPECT_EQ(BalanceAtEachTransaction(store, true), OracleBalanceAt(path, true));
+  // Worked back from the month's end for the second half of each month.
+  EXPECT_EQ(BalanceAtEachTransaction(store, false, true), OracleBalanceAt(path, false));
+  EXPECT_EQ(BalanceAtEachTransaction(store, true, true), OracleBalanceAt(path, true));
   // The many-account reader gives the same balances before any is stored.
   LAccountBalances balances(store);
   std::ostringstream latest;
@@ -764,6 +771,10 @@ TEST_F(SmallBook, DatesThatAreNotPlainAreCountedFromTheRows) {
     EXPECT_EQ(Sql(path_, "SELECT Account, TransactionCount FROM MonthlyCounts WHERE TimeStamp = -1"),
               std::to_string(account) + "|0");
     EXPECT_EQ(OraclePeriodCounts(path_), PeriodCounts(store_.get(), true));
+    // Its balances are never worked back from a month's end.
+    for (bool reconciledOnly : {false, true})
+      EXPECT_EQ(BalanceAtEachTransaction(store_.get(), reconciledOnly, true),
+                BalanceAtEachTransaction(store_.get(), reconciledOnly));
     // Another write to the account keeps its counts off.
     Insert(account, 7, "2007-06-10");
     ASSERT_TRUE(months.Rebuild(account, "2007-06-10"));

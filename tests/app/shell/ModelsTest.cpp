@@ -160,9 +160,16 @@ TEST_F(Models, RegisterEndsFirstThenTheWholeRegisterInTheirPlace) {
     int atEachEnd;
     int readWhole;  // the most transactions read in one pass
     bool complete;  // the period is short enough to be read whole
-  } kCases[] = {{1, "2019-01-01", "2030-12-31", 100, 0, false},   {3, "2020-02-01", "2021-02-01", 50, 0, false},
-                {1, "2020-02-01", "2020-03-01", 100, 0, true},    {3, "2019-01-01", "2030-12-31", 750, 0, true},
-                {1, "2019-01-01", "2030-12-31", 100, 1500, true}, {3, "2019-01-01", "2030-12-31", 100, 1499, false}};
+  } kCases[] = {{1, "2019-01-01", "2030-12-31", 100, 0, false},
+                {3, "2020-02-01", "2021-02-01", 50, 0, false},
+                {1, "2020-02-01", "2020-03-01", 100, 0, true},
+                {3, "2019-01-01", "2030-12-31", 750, 0, true},
+                {1, "2019-01-01", "2030-12-31", 100, 1500, true},
+                {3, "2019-01-01", "2030-12-31", 100, 1499, false},
+                // Ends in the second halves of their months, whose balances
+                // are worked back from the month's end.
+                {3, "2020-03-18", "2020-08-20", 50, 0, false},
+                {1, "2020-01-17", "2020-06-20", 20, 0, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.account) + " " + c.from + " " + std::to_string(c.atEachEnd));
     // "key|balance" lines of the whole register from the book.
