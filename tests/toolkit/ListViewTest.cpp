@@ -224,6 +224,45 @@ TEST(ListView, AReloadDrawsOnlyTheScrollBarThatChanged) {
   down->removeEventFilter(&downPaints);
 }
 
+// A list scrolled to its last row keeps that row whole in sight when it
+// gets shorter, or narrower than its columns so that a horizontal bar
+// comes (as a register at the start, whose bar comes once the window is
+// laid out); a list scrolled elsewhere stays where it was.
+TEST(ListView, AListAtItsLastRowKeepsItInSightWhenItShrinks) {
+  const struct {
+    const char* name;
+    int narrower, shorter;  // pixels taken off
+    bool atLastRow;         // scrolled to the last row, else to the first
+  } kCases[] = {{"narrower than its columns", 450, 0, true},
+                {"shorter", 0, 70, true},
+                {"both", 450, 70, true},
+                {"at the first row, shorter and narrower", 450, 70, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ListFixture f;
+    for (int i = 0; i < 300; ++i) f.w->AddListRow(kList, "2026-12-31", "payee", std::to_string(i).c_str(), nullptr);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    ProcessEvents();
+    ASSERT_FALSE(f.view->horizontalScrollBar()->isVisible());
+    const int row = c.atLastRow ? 299 : 0;
+    f.w->EnsureListRowVisible(kList, row);
+    ProcessEvents();
+    const QModelIndex shown = f.view->model()->index(row, 0);
+    ASSERT_TRUE(f.view->viewport()->rect().contains(f.view->visualRect(shown)));
+    const int top = f.view->visualRect(shown).top();
+    f.view->resize(f.view->width() - static_cast<int>(c.narrower * Scale()),
+                   f.view->height() - static_cast<int>(c.shorter * Scale()));
+    ProcessEvents();
+    EXPECT_EQ(f.view->horizontalScrollBar()->isVisible(), c.narrower > 0);
+    EXPECT_TRUE(f.view->viewport()->rect().contains(f.view->visualRect(shown)))
+        << f.view->visualRect(shown).bottom() << " " << f.view->viewport()->height();
+    if (!c.atLastRow) {
+      EXPECT_EQ(f.view->visualRect(shown).top(), top);
+    }
+  }
+}
+
 TEST(ListView, AddListRowTextsAndNeutralResults) {
   ListFixture f;
   EXPECT_EQ(f.w->AddListRow(kList, nullptr), -1);

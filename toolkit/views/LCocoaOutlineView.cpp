@@ -285,7 +285,15 @@ void LCocoaOutlineViewImpl::layOutScrollBarsQuietly(const std::function<void()>&
 }
 
 void LCocoaOutlineViewImpl::updateGeometries() {
+  // A list scrolled to its last row keeps that row whole in sight when it
+  // gets shorter: the window shrank, or a horizontal bar came once the
+  // columns were laid out.
+  QScrollBar* bar = verticalScrollBar();
+  const bool keepLastRow =
+      bar && bar->maximum() > 0 && bar->value() == bar->maximum() && viewport()->height() < nLaidOutViewportHeight;
   layOutScrollBarsQuietly([this] { QTreeView::updateGeometries(); });
+  if (keepLastRow) bar->setValue(bar->maximum());
+  nLaidOutViewportHeight = viewport()->height();
 }
 
 bool LCocoaOutlineViewImpl::event(QEvent* event) {

@@ -202,6 +202,7 @@ class LCocoaOutlineViewImpl : public QTreeView {
   // Runs the layout with the scroll bars' frames not drawn again unless
   // they moved, changed size, came or went.
   void layOutScrollBarsQuietly(const std::function<void()>& layout);
+  int nLaidOutViewportHeight = 0;  // the viewport's height at the last layout
 
  public:
   // The row view, made the first time a row is drawn; null before.
