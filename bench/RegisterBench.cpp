@@ -27,9 +27,9 @@
 // one pass (the program's own limit unless given; a longer register shows
 // its ends first and reads the rest on a worker): ChooseAccount times the
 // first screen, ChooseAccountEveryRow the whole register read and painted.
-// --large-account-rows adds an account of N transactions in date order (as
-// a long statement's import leaves them); ChooseLargeAccount times its
-// first screen.
+// --large-account-rows adds an account of N transactions in date order over
+// the year to last 31 December (as the import of a year's long statement
+// leaves them, thousands a day); ChooseLargeAccount times its first screen.
 //
 // The book (N transactions, 100,000 unless given, over 20 years and 50
 // accounts, with transfers, splits and voids) is written through the data
@@ -335,9 +335,9 @@ int WriteLargeAccount(int rows) {
       "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
       "TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, SplitTransaction, "
       "Note) SELECT 100000000 + i, (SELECT MAX(ID) FROM Accounts), (i %% 9 - 4) * 1234 + i, 0, 0, 0, 0, "
-      "date('now', 'start of year', '-' || ((%d - i) / 40) || ' days'), '', 1, 0, 0, "
+      "date('now', 'start of year', '-1 days', '-' || ((%d - i) * 365 / %d) || ' days'), '', 1, 0, 0, "
       "CASE WHEN i %% 9 >= 4 THEN 0 ELSE 1 END, 0, 0, 'line ' || i FROM n"};
-  if (!store->Exec(sql[0]) || !store->Exec(StringPrintf(sql[1], rows, rows).c_str())) return 0;
+  if (!store->Exec(sql[0]) || !store->Exec(StringPrintf(sql[1], rows, rows, rows).c_str())) return 0;
   int account = 0;
   if (!store->QueryInt("SELECT MAX(ID) FROM Accounts", &account)) return 0;
   char first[kShortTextSize];
@@ -715,18 +715,45 @@ bool SaveMatchesSQL() {
 
 // The large account chosen: its first screen has as many rows as the
 // book has transactions of the account (the count comes from the month
-// cache before the rows between the ends are read).
+// cache before the rows between the ends are read), and its first and last
+// rows the running balances of the plain sums.
 bool LargeAccountCountMatchesSQL() {
   Choose(g.largeAccount);
-  const int64_t shown = g.main->GetListRowCount(kIdRegister);
+  MainDialog* m = g.main;
+  const int64_t shown = m->GetListRowCount(kIdRegister);
+  LDataStore* store = m->profile.pStore;
   const int64_t rows = QueryFirstInt64(
-      g.main->profile.pStore,
+      store,
       StringPrintf("SELECT COUNT(*) FROM Transactions WHERE Account = %d AND Deleted = 0", g.largeAccount).c_str(), -1);
+  // The balance after the row of the key: the account's rows up to it.
+  auto balanceAfter = [&](const char* key) {
+    return QueryFirstInt64(store,
+                           StringPrintf("SELECT IFNULL(SUM(t.Amount), 0) FROM Transactions t, Transactions k WHERE "
+                                        "k.ID = %s AND t.Account = %d AND t.Deleted = 0 AND t.Void = 0 AND "
+                                        "(t.TransactionDate < k.TransactionDate OR (t.TransactionDate = "
+                                        "k.TransactionDate AND t.ID <= k.ID))",
+                                        key, g.largeAccount)
+                               .c_str(),
+                           -1);
+  };
+  bool balances = shown > 0;
+  for (const int64_t row : {int64_t{0}, shown - 1}) {
+    char key[kShortTextSize], balance[kShortTextSize], expected[kShortTextSize];
+    m->GetListItemText(kIdRegister, static_cast<int>(row), 0, key);
+    m->GetListItemText(kIdRegister, static_cast<int>(row), 8, balance);
+    FormatMoney(m->profile, balanceAfter(key), expected, "", false);
+    if (std::strcmp(balance, expected) != 0) {
+      std::printf("row %lld of the large account: balance %s, SQL %s\n", static_cast<long long>(row), balance,
+                  expected);
+      balances = false;
+    }
+  }
   Choose(g.account);
   QCoreApplication::processEvents();
-  std::printf("%lld rows of the large account: the register %s the SQL (%lld)\n", static_cast<long long>(shown),
-              shown == rows ? "matches" : "DOES NOT MATCH", static_cast<long long>(rows));
-  return shown == rows;
+  std::printf("%lld rows of the large account: the register %s the SQL (%lld)%s\n", static_cast<long long>(shown),
+              shown == rows ? "matches" : "DOES NOT MATCH", static_cast<long long>(rows),
+              balances ? ", and so do the balances of its ends" : "");
+  return shown == rows && balances;
 }
 
 // The reconcile window's cells against the query's.
