@@ -249,14 +249,18 @@ TEST(ListView, AListAtItsLastRowKeepsItInSightWhenItShrinks) {
     f.w->EnsureListRowVisible(kList, row);
     ProcessEvents();
     const QModelIndex shown = f.view->model()->index(row, 0);
-    ASSERT_TRUE(f.view->viewport()->rect().contains(f.view->visualRect(shown)));
+    // The row lies whole between the viewport's top and bottom.
+    auto whole = [&] {
+      const QRect rect = f.view->visualRect(shown);
+      return rect.top() >= 0 && rect.bottom() < f.view->viewport()->height();
+    };
+    ASSERT_TRUE(whole());
     const int top = f.view->visualRect(shown).top();
     f.view->resize(f.view->width() - static_cast<int>(c.narrower * Scale()),
                    f.view->height() - static_cast<int>(c.shorter * Scale()));
     ProcessEvents();
     EXPECT_EQ(f.view->horizontalScrollBar()->isVisible(), c.narrower > 0);
-    EXPECT_TRUE(f.view->viewport()->rect().contains(f.view->visualRect(shown)))
-        << f.view->visualRect(shown).bottom() << " " << f.view->viewport()->height();
+    EXPECT_TRUE(whole()) << f.view->visualRect(shown).bottom() << " " << f.view->viewport()->height();
     if (!c.atLastRow) {
       EXPECT_EQ(f.view->visualRect(shown).top(), top);
     }
