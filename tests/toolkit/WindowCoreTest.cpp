@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QExposeEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <memory>
@@ -246,6 +247,39 @@ TEST(WindowCore, FullScreenExitRunsTheActionLeftForIt) {
   EXPECT_EQ(width, static_cast<int>(120 * Scale()));
   EXPECT_EQ(height, static_cast<int>(80 * Scale()));
   EXPECT_EQ(w.hWindow->pos(), topLeft);
+}
+
+// Counts the paints a widget receives.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A window in view whose part is exposed again (a dialog closed over it)
+// is drawn from its backing store: its controls are not drawn again. Shown
+// again after being hidden, it is drawn whole.
+TEST(WindowCore, AnExposedPartOfAWindowInViewDrawsNothingAgain) {
+  ShownWindow shown;
+  LWindow& w = shown.w;
+  auto* text = static_cast<QWidget*>(w.AddStaticText(1, "Balance", nullptr, 10, 10, 120, 20));
+  ProcessEvents();
+  PaintCounter counter;
+  text->installEventFilter(&counter);
+  QWindow* platform = w.hWindow->windowHandle();
+  ASSERT_TRUE(platform && platform->isExposed());
+  QExposeEvent expose(QRegion(0, 0, 200, 150));
+  QCoreApplication::sendEvent(platform, &expose);
+  ProcessEvents();
+  EXPECT_EQ(counter.paints, 0);
+  w.Show(false);
+  ProcessEvents();
+  w.Show(true);
+  ProcessEvents();
+  EXPECT_GE(counter.paints, 1);
+  text->removeEventFilter(&counter);
 }
 
 TEST(WindowCore, DeletingTheWindowObjectDetachesItsControls) {

@@ -472,6 +472,7 @@ void LMacWindowManager::watchPlatformWindow() {
   if (!handle || handle == hWatchedPlatformWindow) return;
   if (hWatchedPlatformWindow) hWatchedPlatformWindow->removeEventFilter(this);
   hWatchedPlatformWindow = handle;
+  bPlatformWindowExposed = false;
   handle->installEventFilter(this);
   QObject::connect(handle, &QWindow::screenChanged, this, [this] {
     if (!hWindow) return;
@@ -483,7 +484,13 @@ void LMacWindowManager::watchPlatformWindow() {
 
 bool LMacWindowManager::eventFilter(QObject* watched, QEvent* event) {
   if (watched == hWatchedPlatformWindow) {
-    if (event->type() == QEvent::Expose) windowDidChangeOcclusionState();
+    // The occlusion state changes when the window comes into view or
+    // leaves it. An expose of part of a window in view (a dialog closed
+    // over it) is drawn from the window's backing store as it is.
+    if (event->type() == QEvent::Expose && hWatchedPlatformWindow->isExposed() != bPlatformWindowExposed) {
+      bPlatformWindowExposed = hWatchedPlatformWindow->isExposed();
+      windowDidChangeOcclusionState();
+    }
     return false;
   }
   if (watched != hWindow) return false;

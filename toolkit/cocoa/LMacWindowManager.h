@@ -119,6 +119,7 @@ class LMacWindowManager : public QObject {
 
   QPointer<LCocoaWindowBase> hWindow;
   QPointer<QWindow> hWatchedPlatformWindow;
+  bool bPlatformWindowExposed = false;  // the watched window was in view at its last expose
   double dLastBackingScale = 1.0;
   QMetaObject::Connection appStateConnection;
 };
