@@ -180,14 +180,9 @@ class LBalanceReader {
 
   // LTransactionsTable::GetBalanceAtTransaction.
   int64_t BalanceAt(const char* key, bool reconciledOnly) {
-    LSQLStatement& q = Prepared(transaction_,
-                                "SELECT Deleted, Account, TransactionDate FROM "
-                                "Transactions WHERE ID = ?1");
-    q.BindText(1, key);
-    if (!q.Step() || TextInt(q.GetText(0), 0) != 0) return 0;
-    const int account = TextInt(q.GetText(1), 0);
+    int account = 0;
     char date[kShortTextSize];
-    CopyStringBounded(date, q.GetText(2), sizeof date);
+    if (!ReadTransaction(key, &account, date)) return 0;
     time_t t = 0;
     ParseDateTime(&t, date, "00:00:00");
     int month = 0;
@@ -195,27 +190,10 @@ class LBalanceReader {
 
     int64_t balance = 0, reconciled = 0;
     OpeningBalance(account, t, &balance, &reconciled);
-    int64_t total = reconciledOnly ? reconciled : balance;
-    char accountKey[kShortTextSize], start[kShortTextSize];
-    KeyText(account, accountKey);
-    const bool asset = IsAsset(accountKey);
+    char start[kShortTextSize];
     FormatMonthStart(month, start);
-    const int64_t ownKey = ParseInt64(key);
-    // The order of the rows does not change the sum.
-    LSQLStatement& rows = Prepared(month_,
-                                   "SELECT ID, Amount, TransactionDate, Void, Deleted, Reconciled "
-                                   "FROM Transactions WHERE Account = ?1 AND TransactionDate >= "
-                                   "DATE(?2) AND TransactionDate <= DATE(?3) AND Deleted = 0");
-    rows.BindInt64(1, account);
-    rows.BindText(2, start);
-    rows.BindText(3, date);
-    while (rows.Step()) {
-      if (rows.GetInt64(3, 0) != 0 || rows.GetInt64(4, 0) != 0) continue;
-      if (reconciledOnly && rows.GetInt64(5, 0) == 0) continue;
-      if (std::strcmp(rows.GetText(2), date) == 0 && rows.GetInt64(0, 0) > ownKey) continue;
-      total = AddAmounts(total, SignedAmount(asset, rows.GetInt64(1, 0)));
-    }
-    return total;
+    const int64_t rows = SumRowsBeside(account, start, date, date, ParseInt64(key), false, reconciledOnly);
+    return AddAmounts(reconciledOnly ? reconciled : balance, rows);
   }
 
   // LTransactionsTable::GetBalanceAtTransactionOfCurrentCache: for a plain
@@ -223,15 +201,9 @@ class LBalanceReader {
   // the rows after the transaction, when the month cache holds the month's
   // balance and count; otherwise BalanceAt.
   int64_t BalanceAtFromNearerEnd(const char* key, bool reconciledOnly) {
-    LSQLStatement& q = Prepared(transaction_,
-                                "SELECT Deleted, Account, TransactionDate FROM "
-                                "Transactions WHERE ID = ?1");
-    q.BindText(1, key);
-    if (!q.Step() || TextInt(q.GetText(0), 0) != 0) return 0;
-    const int account = TextInt(q.GetText(1), 0);
+    int account = 0;
     char date[kShortTextSize];
-    CopyStringBounded(date, q.GetText(2), sizeof date);
-    q.Reset();
+    if (!ReadTransaction(key, &account, date)) return 0;
     int month = 0;
     if (!PlainDateMonth(date, &month) || std::atoi(date + 8) <= 15) return BalanceAt(key, reconciledOnly);
     // The month's row of each table; none while the account's dates are
@@ -244,27 +216,12 @@ class LBalanceReader {
     closing.BindInt64(1, account);
     closing.BindInt64(2, month);
     if (!closing.Step()) return BalanceAt(key, reconciledOnly);
-    int64_t total = closing.GetInt64(reconciledOnly ? 1 : 0, 0);
+    const int64_t total = closing.GetInt64(reconciledOnly ? 1 : 0, 0);
     closing.Reset();
-    char accountKey[kShortTextSize], end[kShortTextSize];
-    KeyText(account, accountKey);
-    const bool asset = IsAsset(accountKey);
+    char end[kShortTextSize];
     SNPrintf(end, sizeof end, "%.4d-%.2d-%.2d", month / 12, month % 12 + 1, DaysInMonth(month / 12, month % 12 + 1));
-    const int64_t ownKey = ParseInt64(key);
-    LSQLStatement& rows = Prepared(after_,
-                                   "SELECT ID, Amount, TransactionDate, Void, Deleted, Reconciled "
-                                   "FROM Transactions WHERE Account = ?1 AND TransactionDate >= "
-                                   "DATE(?2) AND TransactionDate <= DATE(?3) AND Deleted = 0");
-    rows.BindInt64(1, account);
-    rows.BindText(2, date);
-    rows.BindText(3, end);
-    while (rows.Step()) {
-      if (rows.GetInt64(3, 0) != 0 || rows.GetInt64(4, 0) != 0) continue;
-      if (reconciledOnly && rows.GetInt64(5, 0) == 0) continue;
-      if (std::strcmp(rows.GetText(2), date) == 0 && rows.GetInt64(0, 0) <= ownKey) continue;
-      total = AddAmounts(total, NegateAmount(SignedAmount(asset, rows.GetInt64(1, 0))));
-    }
-    return total;
+    const int64_t rows = SumRowsBeside(account, date, end, date, ParseInt64(key), true, reconciledOnly);
+    return AddAmounts(total, NegateAmount(rows));
   }
 
   // The balance at the live account's last transaction, or its starting
@@ -290,6 +247,46 @@ class LBalanceReader {
   }
 
  private:
+  // The live transaction's account and date; false for a missing or
+  // deleted one.
+  bool ReadTransaction(const char* key, int* account, char date[kShortTextSize]) {
+    LSQLStatement& q =
+        Prepared(transaction_, "SELECT Deleted, Account, TransactionDate FROM Transactions WHERE ID = ?1");
+    q.BindText(1, key);
+    if (!q.Step() || TextInt(q.GetText(0), 0) != 0) return false;
+    *account = TextInt(q.GetText(1), 0);
+    CopyStringBounded(date, q.GetText(2), kShortTextSize);
+    q.Reset();
+    return true;
+  }
+
+  // The sum, with the account's sign, of its live non-void rows dated from
+  // `from` to `to` (both included) that come before the transaction of
+  // the date and key (on its date, the keys not above its own), or after
+  // it; with reconciledOnly only reconciled amounts. The order of the rows
+  // does not change the sum.
+  int64_t SumRowsBeside(int account, const char* from, const char* to, const char* date, int64_t ownKey, bool after,
+                        bool reconciledOnly) {
+    char accountKey[kShortTextSize];
+    KeyText(account, accountKey);
+    const bool asset = IsAsset(accountKey);
+    LSQLStatement& rows = Prepared(month_,
+                                   "SELECT ID, Amount, TransactionDate, Void, Deleted, Reconciled "
+                                   "FROM Transactions WHERE Account = ?1 AND TransactionDate >= "
+                                   "DATE(?2) AND TransactionDate <= DATE(?3) AND Deleted = 0");
+    rows.BindInt64(1, account);
+    rows.BindText(2, from);
+    rows.BindText(3, to);
+    int64_t total = 0;
+    while (rows.Step()) {
+      if (rows.GetInt64(3, 0) != 0 || rows.GetInt64(4, 0) != 0) continue;
+      if (reconciledOnly && rows.GetInt64(5, 0) == 0) continue;
+      if (std::strcmp(rows.GetText(2), date) == 0 && (rows.GetInt64(0, 0) > ownKey) != after) continue;
+      total = AddAmounts(total, SignedAmount(asset, rows.GetInt64(1, 0)));
+    }
+    return total;
+  }
+
   // The statement, prepared on first use and reset for a new run.
   LSQLStatement& Prepared(std::optional<LSQLStatement>& statement, const char* sql) {
     if (!statement) statement.emplace(pStore, sql);
@@ -310,7 +307,7 @@ class LBalanceReader {
   };
 
   LDataStore* pStore;
-  std::optional<LSQLStatement> account_, type_, first_, opening_, transaction_, month_, last_, closing_, after_;
+  std::optional<LSQLStatement> account_, type_, first_, opening_, transaction_, month_, last_, closing_;
   std::map<std::string, AccountValues> accounts_;  // by key text
   std::map<int, bool> assets_;                     // Asset by account type
 };
