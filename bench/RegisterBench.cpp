@@ -51,7 +51,6 @@
 #include <QMessageBox>
 #include <QTableView>
 #include <QTimer>
-#include <QTreeView>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
@@ -80,6 +79,7 @@
 #include "testsupport/BookGenerator.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
+#include "toolkit/views/LCocoaListView.h"
 
 namespace {
 
@@ -175,8 +175,8 @@ LWindow* WindowOf(QObject* object) {
 }
 
 // The list control's view of a window.
-QTreeView* ListOf(LWindow* window, int list) {
-  return static_cast<QTreeView*>(static_cast<QWidget*>(window->GetListView(list)));
+LCocoaListViewImpl* ListOf(LWindow* window, int list) {
+  return dynamic_cast<LCocoaListViewImpl*>(static_cast<QWidget*>(window->GetListView(list)));
 }
 
 void AnswerTransactionDialog(LTransactionDialog* dialog);
@@ -582,7 +582,7 @@ void BM_ReconcileTablePaint(benchmark::State& state) {
 
 // Copies the list's rows as its view shows them, its size, columns and
 // row height into the plain table.
-void CopyList(QTreeView* list, PlainTable* table) {
+void CopyList(LCocoaListViewImpl* list, PlainTable* table) {
   QAbstractItemModel* shown = list->model();
   table->model.columns = shown->columnCount(QModelIndex());
   table->texts.clear();
@@ -593,7 +593,7 @@ void CopyList(QTreeView* list, PlainTable* table) {
       table->texts.push_back(shown->index(r, c).data().toString().toStdString());
   }
   table->size = list->size();
-  table->rowHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : 20;
+  table->rowHeight = list->rowHeight();
   table->widths.clear();
   table->hidden.clear();
   for (int c = 0; c < table->model.columns; ++c) {

@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 #include <algorithm>
 #include <cstdlib>
 
@@ -171,9 +170,9 @@ std::string SaveScreenshot(LWindow* window, const char* name) {
 }
 
 void ExpectListsShowTheirTexts(QWidget* widget, const char* name) {
-  // The list class has no meta-object of its own: find every tree view and
+  // The list class has no meta-object of its own: find every item view and
   // keep the lists among them.
-  for (QTreeView* view : widget->findChildren<QTreeView*>()) {
+  for (QAbstractItemView* view : widget->findChildren<QAbstractItemView*>()) {
     auto* list = dynamic_cast<LCocoaListViewImpl*>(view);
     if (!list) continue;
     LCocoaListViewManager* m = list->manager();

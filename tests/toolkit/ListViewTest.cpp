@@ -1020,6 +1020,93 @@ TEST(ListView, SelectedRowsStandOutFromAnyBackground) {
   }
 }
 
+// The keys that move move the selected row, whatever column the current
+// cell is in: Home and End go to the first and last row, the page keys a
+// page of rows, Left and Right keep the row and scroll the list sideways;
+// with Control they move as alone, with Shift they extend the selection
+// from the row the move started at.
+TEST(ListView, MovingKeysMoveTheSelectedRow) {
+  struct Case {
+    int from;  // the selected row before, shown at the top
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int first, last;  // the selected rows after the key
+    int current;      // the current row after
+    int across;       // the sideways scrolling: -1 to the left, 0 none, 1 to the right
+  } cases[] = {
+      {5, Qt::Key_Down, Qt::NoModifier, 6, 6, 6, 0},
+      {5, Qt::Key_Up, Qt::NoModifier, 4, 4, 4, 0},
+      {5, Qt::Key_Home, Qt::NoModifier, 0, 0, 0, 0},
+      {5, Qt::Key_End, Qt::NoModifier, 99, 99, 99, 0},
+      {5, Qt::Key_PageDown, Qt::NoModifier, 18, 18, 18, 0},
+      {40, Qt::Key_PageUp, Qt::NoModifier, 26, 26, 26, 0},
+      {95, Qt::Key_PageDown, Qt::NoModifier, 99, 99, 99, 0},
+      {3, Qt::Key_PageUp, Qt::NoModifier, 0, 0, 0, 0},
+      {5, Qt::Key_Left, Qt::NoModifier, 5, 5, 5, -1},
+      {5, Qt::Key_Right, Qt::NoModifier, 5, 5, 5, 1},
+      {5, Qt::Key_Home, Qt::ControlModifier, 0, 0, 0, 0},
+      {5, Qt::Key_End, Qt::ControlModifier, 99, 99, 99, 0},
+      {5, Qt::Key_Down, Qt::ControlModifier, 6, 6, 6, 0},
+      {5, Qt::Key_PageDown, Qt::ControlModifier, 18, 18, 18, 0},
+      {5, Qt::Key_Down, Qt::ShiftModifier, 5, 6, 6, 0},
+      {5, Qt::Key_Home, Qt::ShiftModifier, 0, 5, 0, 0},
+      {97, Qt::Key_End, Qt::ShiftModifier, 97, 99, 99, 0},
+      {5, Qt::Key_PageDown, Qt::ShiftModifier, 5, 18, 18, 0},
+      // Tab leaves the list and moves no cell.
+      {5, Qt::Key_Tab, Qt::NoModifier, 5, 5, 5, 0},
+  };
+  ListFixture f;
+  for (int i = 0; i < 100; ++i)
+    f.w->AddListRow(kList, "2026-03-01", ("Payee " + std::to_string(i)).c_str(), "-1.00", nullptr);
+  // Narrower than its columns: it scrolls sideways.
+  f.view->resize(160, f.view->height());
+  ProcessEvents();
+  f.view->setFocus();
+  QScrollBar* across = f.view->horizontalScrollBar();
+  for (const Case& c : cases) {
+    // The row before, current in the middle column, then the down arrow:
+    // the row is selected by the keyboard as a person would.
+    f.Select({c.from - 1});
+    f.view->selectionModel()->setCurrentIndex(f.m()->index(c.from - 1, 1, QModelIndex()),
+                                              QItemSelectionModel::NoUpdate);
+    PressKey(f.view, Qt::Key_Down);
+    f.view->scrollToRow(c.from);
+    across->setValue(across->maximum() / 2);
+    ProcessEvents();
+    const int acrossBefore = across->value();
+    PressKey(f.view, c.key, c.modifiers);
+    std::vector<int> selected;
+    for (int r = c.first; r <= c.last; ++r) selected.push_back(r);
+    EXPECT_EQ(f.Selected(), selected) << c.from << " key " << c.key << " modifiers " << c.modifiers;
+    EXPECT_EQ(f.view->currentIndex().row(), c.current) << c.from << " key " << c.key;
+    EXPECT_EQ(f.view->currentIndex().column(), 1) << c.from << " key " << c.key;
+    EXPECT_EQ(Sign(across->value() - acrossBefore), c.across) << c.from << " key " << c.key;
+  }
+}
+
+// A list scrolled as far down as it goes shows its top row whole, rows
+// below the last left empty, wherever it is scrolled to the end from.
+TEST(ListView, ScrolledToTheEndTheTopRowIsWhole) {
+  ListFixture f;
+  for (int i = 0; i < 100; ++i)
+    f.w->AddListRow(kList, "2026-03-01", ("Payee " + std::to_string(i)).c_str(), "-1.00", nullptr);
+  ProcessEvents();
+  QScrollBar* down = f.view->verticalScrollBar();
+  auto topRowIsWhole = [&] {
+    const QModelIndex top = f.view->indexAt(QPoint(4, 0));
+    return top.isValid() && f.view->visualRect(top).top() == 0;
+  };
+  f.w->EnsureListRowVisible(kList, 99);
+  ProcessEvents();
+  EXPECT_EQ(down->value(), down->maximum());
+  EXPECT_TRUE(topRowIsWhole());
+  f.view->scrollToRow(0);
+  down->setValue(down->maximum());
+  ProcessEvents();
+  EXPECT_TRUE(topRowIsWhole());
+  EXPECT_GT(f.view->viewport()->height() - f.view->visualRect(f.m()->index(99, 0, QModelIndex())).bottom(), 1);
+}
+
 // Pictures: a sorted list with check boxes, and an empty list with its
 // default text and watermark.
 TEST(ListView, Screenshots) {

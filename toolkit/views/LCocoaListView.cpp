@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionHeader>
 #include <algorithm>
 #include <cstdlib>
@@ -70,10 +71,21 @@ bool KeptAsGiven(const char* text, size_t length) {
 
 // ---- View -----------------------------------------------------------------
 
-LCocoaListViewImpl::LCocoaListViewImpl(const QRect& rect, LWindow* window) : LCocoaOutlineViewImpl(rect, window) {
-  setRootIsDecorated(false);
-  setItemsExpandable(false);
-  setAllColumnsShowFocus(true);
+LCocoaListViewImpl::LCocoaListViewImpl(const QRect& rect, LWindow* window)
+    : LCocoaOutlineViewBase<QTableView>(rect, window) {
+  // No row header, no grid, no text wrapped; rows all of one height that
+  // no one resizes; Tab leaves the list; sideways by the pixel, as the
+  // header's sections are wide.
+  QHeaderView* rowHeader = verticalHeader();
+  rowHeader->hide();
+  rowHeader->setMinimumSectionSize(1);
+  rowHeader->setSectionResizeMode(QHeaderView::Fixed);
+  setShowGrid(false);
+  setWordWrap(false);
+  setTabKeyNavigation(false);
+  setCornerButtonEnabled(false);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   // A width the user (or the program) gives a fixed column stays; the
   // others share what it leaves.
   connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
@@ -297,21 +309,295 @@ void LCocoaListViewImpl::stretchColumns() {
 }
 
 void LCocoaListViewImpl::resizeEvent(QResizeEvent* event) {
-  LCocoaOutlineViewImpl::resizeEvent(event);
+  LCocoaOutlineViewBase<QTableView>::resizeEvent(event);
   stretchColumns();
 }
 
 bool LCocoaListViewImpl::viewportEvent(QEvent* event) {
-  const bool handled = LCocoaOutlineViewImpl::viewportEvent(event);
+  const bool handled = LCocoaOutlineViewBase<QTableView>::viewportEvent(event);
   // A scroll bar that comes or goes changes the visible width only.
   if (event->type() == QEvent::Resize) stretchColumns();
   return handled;
 }
 
 void LCocoaListViewImpl::paintEvent(QPaintEvent* event) {
-  LCocoaOutlineViewImpl::paintEvent(event);
+  // A layout due is done first, as the tree view does.
+  executeDelayedItemsLayout();
   QPainter painter(viewport());
+  const bool several = event->region().rectCount() > 1;
+  // Several areas: each row across them is drawn once, the whole width.
+  const QRect bounds = event->region().boundingRect();
+  drawRows(painter, several ? QRect(0, bounds.y(), viewport()->width(), bounds.height()) : bounds);
   drawBackgroundInClipRect(painter);
+}
+
+void LCocoaListViewImpl::drawRows(QPainter& painter, const QRect& area) {
+  const QAbstractItemModel* m = model();
+  const QHeaderView* columns = horizontalHeader();
+  const QHeaderView* rows = verticalHeader();
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  // The view's own choice, not the table's: the focus goes around the
+  // row from where the style would begin it.
+  option.showDecorationSelected = style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this);
+  if (!m || !itemDelegate() || columns->count() == 0 || rows->count() == 0) {
+    drawAlternatingRows(painter, option, 0, 0, area.bottom());
+    return;
+  }
+  int first = rowAt(area.top());
+  if (first < 0) first = 0;
+  int last = rowAt(area.bottom());
+  if (last < 0) last = rows->count() - 1;
+  int left = columns->visualIndexAt(area.left());
+  int right = columns->visualIndexAt(area.right());
+  if (isRightToLeft()) {
+    left = left < 0 ? columns->count() - 1 : left;
+    right = right < 0 ? 0 : right;
+  } else {
+    left = left < 0 ? 0 : left;
+    right = right < 0 ? columns->count() - 1 : right;
+  }
+  if (left > right) std::swap(left, right);
+  const int width = viewport()->width();
+  int row = first, below = 0;
+  for (; row <= last; ++row) {
+    if (isRowHidden(row)) continue;
+    option.rect = QRect(0, rowViewportPosition(row), width, rows->sectionSize(row));
+    if (option.rect.top() > area.bottom()) break;
+    drawRowBackground(&painter, option, m->index(row, 0));
+    drawRow(painter, option, row, left, right);
+    below = option.rect.bottom() + 1;
+  }
+  if (row >= rows->count() && below <= area.bottom()) drawAlternatingRows(painter, option, row, below, area.bottom());
+}
+
+void LCocoaListViewImpl::drawAlternatingRows(QPainter& painter, QStyleOptionViewItem& option, int row, int top,
+                                             int bottom) {
+  if (!alternatingRowColors() ||
+      !style()->styleHint(QStyle::SH_ItemView_PaintAlternatingRowColorsForEmptyArea, &option, this))
+    return;
+  int height = verticalHeader()->count() > 0 ? verticalHeader()->defaultSectionSize() : 0;
+  if (height <= 0 && itemDelegate()) height = itemDelegate()->sizeHint(option, QModelIndex()).height();
+  if (height <= 0) return;
+  for (int y = top; y <= bottom; y += height, ++row) {
+    option.rect = QRect(0, y, viewport()->width(), height);
+    option.features.setFlag(QStyleOptionViewItem::Alternate, row & 1);
+    style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, this);
+  }
+}
+
+void LCocoaListViewImpl::drawRow(QPainter& painter, const QStyleOptionViewItem& option, int row, int left, int right) {
+  const QAbstractItemModel* m = model();
+  const QHeaderView* columns = horizontalHeader();
+  const QModelIndex current = currentIndex();
+  const QStyle::State state = option.state;
+  const bool enabled = (state & QStyle::State_Enabled) != 0;
+  const bool widgetHasFocus = hasFocus();
+  const int y = option.rect.y();
+  const int height = option.rect.height();
+  // The row looks active while an editor of one of its cells has the focus.
+  bool editorHasFocus = false;
+  if (current.row() == row && cellDelegate->editor) {
+    QWidget* focus = QApplication::focusWidget();
+    for (int c = 0; c < columns->count() && !editorHasFocus; ++c)
+      if (QWidget* editor = indexWidget(m->index(row, c)))
+        editorHasFocus = focus && (editor == focus || editor->isAncestorOf(focus));
+  }
+  // The shown columns from left to right, each with its place in the row.
+  std::vector<int> shown;
+  for (int visual = left; visual <= right; ++visual) {
+    const int logical = columns->logicalIndex(visual);
+    if (!columns->isSectionHidden(logical)) shown.push_back(logical);
+  }
+  auto shownBefore = [&](int visual, int step) {
+    for (int v = visual + step; v >= 0 && v < columns->count(); v += step)
+      if (!columns->isSectionHidden(columns->logicalIndex(v))) return true;
+    return false;
+  };
+  const bool before = shownBefore(left, -1), after = shownBefore(right, 1);
+  // The focus goes around the row also when its current cell lies outside
+  // the columns drawn now.
+  bool rowHasFocus = widgetHasFocus && current.isValid() && current.row() == row &&
+                     (columns->visualIndex(current.column()) < left || columns->visualIndex(current.column()) > right);
+  QStyleOptionViewItem cell = option;
+  // Rows are selected whole: the selection reaches across every cell.
+  cell.showDecorationSelected = true;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const int column = shown[i];
+    const QModelIndex index = m->index(row, column);
+    if (!index.isValid()) continue;
+    cell.state = state;
+    const bool isFirst = i == 0 && !before, isLast = i + 1 == shown.size() && !after;
+    cell.viewItemPosition = isFirst && isLast ? QStyleOptionViewItem::OnlyOne
+                            : isFirst         ? QStyleOptionViewItem::Beginning
+                            : isLast          ? QStyleOptionViewItem::End
+                                              : QStyleOptionViewItem::Middle;
+    if (editorHasFocus) cell.state |= QStyle::State_Active;
+    if (selectionModel()->isSelected(index)) cell.state |= QStyle::State_Selected;
+    if (widgetHasFocus && current == index) rowHasFocus = true;
+    cell.state.setFlag(QStyle::State_MouseOver, row == nHoverRow);
+    if (alternatingRowColors()) cell.features.setFlag(QStyleOptionViewItem::Alternate, row & 1);
+    if (enabled) {
+      QPalette::ColorGroup group = QPalette::Inactive;
+      if (!(m->flags(index) & Qt::ItemIsEnabled)) {
+        cell.state &= ~QStyle::State_Enabled;
+        group = QPalette::Disabled;
+      } else if (cell.state & QStyle::State_Active) {
+        group = QPalette::Active;
+      }
+      cell.palette.setCurrentColorGroup(group);
+    }
+    // The panel under the cell without the selection, which the cell
+    // draws itself.
+    cell.rect = QRect(columnViewportPosition(column), y, columns->sectionSize(column), height);
+    const QStyle::State kept = cell.state;
+    cell.state &= ~QStyle::State_Selected;
+    style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
+    cell.state = kept;
+    itemDelegateForIndex(index)->paint(&painter, cell, index);
+  }
+  if (!rowHasFocus) return;
+  QStyleOptionFocusRect focus;
+  focus.QStyleOption::operator=(option);
+  focus.state |= QStyle::State_KeyboardFocusChange;
+  const QPalette::ColorGroup group = enabled ? QPalette::Normal : QPalette::Disabled;
+  focus.backgroundColor = option.palette.color(
+      group, selectionModel()->isSelected(m->index(row, 0)) ? QPalette::Highlight : QPalette::Base);
+  const int x = option.showDecorationSelected ? 0 : columns->sectionPosition(0);
+  const QRect around(x - columns->offset(), y, columns->length() - x, height);
+  focus.rect = style()->visualRect(layoutDirection(), viewport()->rect(), around);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter);
+}
+
+void LCocoaListViewImpl::setHoverRow(int row) {
+  if (row == nHoverRow) return;
+  const int width = viewport()->width();
+  for (int r : {nHoverRow, row})
+    if (r >= 0) viewport()->update(QRect(0, rowViewportPosition(r), width, verticalHeader()->sectionSize(r)));
+  nHoverRow = row;
+}
+
+int LCocoaListViewImpl::firstRowHeight() const {
+  const QAbstractItemModel* m = model();
+  const QHeaderView* columns = horizontalHeader();
+  if (!m || m->rowCount() == 0 || !itemDelegate()) return 0;
+  int count = columns->count();
+  int start = -1;
+  if (count > 0 && isVisible())
+    start = columns->visualIndexAt(0);
+  else
+    count = m->columnCount();
+  start = start < 0 ? 0 : start;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.showDecorationSelected = style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this);
+  option.rect.setWidth(-1);
+  int height = -1;
+  for (int visual = start; visual < count; ++visual) {
+    const int column = columns->count() > 0 ? columns->logicalIndex(visual) : visual;
+    if (columns->isSectionHidden(column)) continue;
+    const QModelIndex index = m->index(0, column);
+    if (index.isValid()) height = std::max(height, itemDelegateForIndex(index)->sizeHint(option, index).height());
+  }
+  return height;
+}
+
+bool LCocoaListViewImpl::takeFirstRowHeight() {
+  const int height = firstRowHeight();
+  QHeaderView* rows = verticalHeader();
+  if (height <= 0 || rows->defaultSectionSize() == height) return false;
+  rows->setDefaultSectionSize(height);
+  return true;
+}
+
+bool LCocoaListViewImpl::countRowsAgain() {
+  const QAbstractItemModel* m = model();
+  if (!m || verticalHeader()->count() == m->rowCount()) return false;
+  verticalHeader()->reset();
+  return true;
+}
+
+void LCocoaListViewImpl::doItemsLayout() {
+  takeFirstRowHeight();
+  countRowsAgain();
+  LCocoaOutlineViewBase<QTableView>::doItemsLayout();
+}
+
+void LCocoaListViewImpl::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  // As the tree view does: a layout due first, and the scroll bars set for
+  // the rows there are now.
+  executeDelayedItemsLayout();
+  takeFirstRowHeight();
+  countRowsAgain();
+  updateGeometries();
+  LCocoaOutlineViewBase<QTableView>::scrollTo(index, hint);
+}
+
+void LCocoaListViewImpl::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                     const QList<int>& roles) {
+  if (topLeft.isValid() && topLeft.row() == 0 && takeFirstRowHeight()) viewport()->update();
+  LCocoaOutlineViewBase<QTableView>::dataChanged(topLeft, bottomRight, roles);
+}
+
+void LCocoaListViewImpl::updateGeometries() {
+  LCocoaOutlineViewBase<QTableView>::updateGeometries();
+  horizontalScrollBar()->setSingleStep(std::max(viewport()->width() / (horizontalHeader()->count() + 1), 2));
+  alignTopRow();
+}
+
+void LCocoaListViewImpl::scrollContentsBy(int dx, int dy) {
+  LCocoaOutlineViewBase<QTableView>::scrollContentsBy(dx, dy);
+  alignTopRow();
+}
+
+void LCocoaListViewImpl::alignTopRow() {
+  QHeaderView* rows = verticalHeader();
+  const int top = verticalScrollBar()->value();
+  if (verticalScrollMode() != QAbstractItemView::ScrollPerItem || top < 0 || top >= rows->count()) return;
+  if (rows->offset() == rows->sectionPosition(rows->logicalIndex(top))) return;
+  rows->setOffsetToSectionPosition(top);
+  viewport()->update();
+}
+
+QModelIndex LCocoaListViewImpl::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QAbstractItemModel* m = model();
+  const QHeaderView* columns = horizontalHeader();
+  const int rows = m ? m->rowCount() : 0;
+  if (rows == 0 || columns->count() == 0) return QModelIndex();
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) {
+    // Any key starts at the first row, in its first shown column.
+    int visual = 0;
+    while (visual < columns->count() && columns->isSectionHidden(columns->logicalIndex(visual))) ++visual;
+    return visual < columns->count() ? m->index(0, columns->logicalIndex(visual)) : QModelIndex();
+  }
+  const int column = current.column();
+  switch (action) {
+    case MoveHome:
+      return m->index(0, column);
+    case MoveEnd:
+      return m->index(rows - 1, column);
+    case MovePageUp: {
+      // The row a view's height above; the first when there is none.
+      const int row = rowAt(rowViewportPosition(current.row()) - viewport()->height());
+      return m->index(row < 0 ? 0 : row, column);
+    }
+    case MovePageDown: {
+      const int row = rowAt(rowViewportPosition(current.row()) + viewport()->height());
+      return m->index(row < 0 ? rows - 1 : row, column);
+    }
+    case MoveLeft:
+    case MoveRight: {
+      QScrollBar* bar = horizontalScrollBar();
+      bar->setValue(bar->value() + (action == MoveLeft ? -1 : 1) * bar->singleStep());
+      return current;
+    }
+    case MoveNext:
+    case MovePrevious:
+      return current;
+    default:
+      return LCocoaOutlineViewBase<QTableView>::moveCursor(action, modifiers);
+  }
 }
 
 void LCocoaListViewImpl::drawBackgroundInClipRect(QPainter& painter) {
@@ -344,16 +630,16 @@ void LCocoaListViewImpl::mousePressEvent(QMouseEvent* event) {
     if (!self) return;
     // The list's click handler has posted its right-click command already.
     if (LWindowSpecific::sendCommandWithKey(this, &kRightClickCommandKey, pWindow)) return;
-    LCocoaOutlineViewImpl::mousePressEvent(event);
+    LCocoaOutlineViewBase<QTableView>::mousePressEvent(event);
     return;
   }
-  LCocoaOutlineViewImpl::mousePressEvent(event);
+  LCocoaOutlineViewBase<QTableView>::mousePressEvent(event);
   if (self && manager()) manager()->postToWindow(manager()->clickCommand());
 }
 
 void LCocoaListViewImpl::mouseDoubleClickEvent(QMouseEvent* event) {
   QPointer<LCocoaListViewImpl> self = this;
-  LCocoaOutlineViewImpl::mouseDoubleClickEvent(event);
+  LCocoaOutlineViewBase<QTableView>::mouseDoubleClickEvent(event);
   if (self && manager() && event->button() == Qt::LeftButton) manager()->postToWindow(manager()->doubleClickCommand());
 }
 
@@ -370,7 +656,7 @@ bool LCocoaListViewImpl::edit(const QModelIndex& index, EditTrigger trigger, QEv
         !selectionModel()->isSelected(index))
       return false;
   }
-  return LCocoaOutlineViewImpl::edit(index, trigger, event);
+  return LCocoaOutlineViewBase<QTableView>::edit(index, trigger, event);
 }
 
 void LCocoaListViewImpl::setMouseHoverHandler(LListviewMouseHoverHandler* handler) {
@@ -381,7 +667,8 @@ void LCocoaListViewImpl::setMouseHoverHandler(LListviewMouseHoverHandler* handle
 }
 
 void LCocoaListViewImpl::mouseMoveEvent(QMouseEvent* event) {
-  LCocoaOutlineViewImpl::mouseMoveEvent(event);
+  LCocoaOutlineViewBase<QTableView>::mouseMoveEvent(event);
+  setHoverRow(rowAt(static_cast<int>(event->position().y())));
   if (!pHoverHandler || !manager()) return;
   QModelIndex i = indexAt(event->position().toPoint());
   int row = manager()->rowOfIndex(i);
@@ -397,7 +684,8 @@ void LCocoaListViewImpl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void LCocoaListViewImpl::leaveEvent(QEvent* event) {
-  LCocoaOutlineViewImpl::leaveEvent(event);
+  LCocoaOutlineViewBase<QTableView>::leaveEvent(event);
+  setHoverRow(-1);
   if (pHoverHandler) pHoverHandler->OnHoverExit();
 }
 

@@ -1,4 +1,5 @@
-// The list view: a flat multi-column list on the outline view, with a header
+// The list view: a flat multi-column list on the outline view's behaviour,
+// shown by a table view that lays out no row of its own, with a header
 // whose clicks sort the rows, an optional check-box column, a watermark image
 // and a default text for an empty list, hover reports, click commands and
 // row drags; its row model and its manager (columns, width rules, rows and
@@ -23,8 +24,11 @@ class LCocoaListViewManager;
 // Identifier of the check-box column.
 extern const char* const kCheckboxColumnId;
 
-// The list view.
-class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
+// The list view. Its rows are as high as its first row, so that a row is
+// found by its number alone: filling a list lays out no row, however long.
+// It draws its rows, moves through them with the keys and shows its focus
+// on the whole current row as the tree view of the family does.
+class LCocoaListViewImpl : public LCocoaOutlineViewBase<QTableView> {
  public:
   LCocoaListViewImpl(const QRect& rect, LWindow* window);
   ~LCocoaListViewImpl() override;
@@ -84,7 +88,7 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
  public:
-  using LCocoaOutlineViewImpl::edit;
+  using LCocoaOutlineViewBase<QTableView>::edit;
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -92,9 +96,48 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   void startDrag(Qt::DropActions actions) override;
   void resizeEvent(QResizeEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  // The keys move the current row as in the tree view: Home and End to the
+  // first and last row and the page keys by the view's height in the
+  // current column; Left and Right scroll sideways and keep the cell.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  // Every row takes the height of the first row, measured at each layout;
+  // rows added since the last reload are laid out too.
+  void doItemsLayout() override;
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
+  // Sideways, a step is a share of the width by the number of columns.
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ public:
+  // Lays out rows added since the last reload first, as the rows to show
+  // may be among them.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  private:
+  // Has the row header count the model's rows again when they differ
+  // (rows added since the last reload, which is queued); true if it did.
+  bool countRowsAgain();
+  // The height of the first row: the highest of its shown cells.
+  int firstRowHeight() const;
+  // Gives every row the first row's height; true when it changed.
+  bool takeFirstRowHeight();
+  // Draws the rows in the area: the row view's background, each shown
+  // cell, and the focus around the whole current row.
+  void drawRows(QPainter& painter, const QRect& area);
+  void drawRow(QPainter& painter, const QStyleOptionViewItem& option, int row, int left, int right);
+  // Stripes the empty area below the rows from top to bottom as rows
+  // would be, counting on from the row, where the style asks for it.
+  void drawAlternatingRows(QPainter& painter, QStyleOptionViewItem& option, int row, int top, int bottom);
+  // The top row is always whole, scrolled to the end too (where the
+  // table view would show the last row whole at the bottom instead, and
+  // the top one cut): the rows below the last are left empty.
+  void alignTopRow();
+  // The row under the mouse (-1 none), drawn as hovered as a whole.
+  void setHoverRow(int row);
+
   bool bStretching = false;  // stretchColumns is resizing sections
+  int nHoverRow = -1;        // the row under the mouse; -1 none
 };
 
 // One row of a list: a handle on the row's record in its manager's store,

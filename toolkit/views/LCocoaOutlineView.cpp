@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "toolkit/LListView.h"
 #include "toolkit/LWindow.h"
@@ -20,7 +21,7 @@
 
 // ---- Cell editor ----------------------------------------------------------
 
-LCocoaOutlineViewTextField::LCocoaOutlineViewTextField(QWidget* parent, LCocoaOutlineViewImpl* view,
+LCocoaOutlineViewTextField::LCocoaOutlineViewTextField(QWidget* parent, LCocoaOutlineViewCore* view,
                                                        const QString& columnId)
     : QLineEdit(parent), outlineView(view) {
   setObjectName(columnId);
@@ -38,8 +39,8 @@ void LCocoaOutlineViewTextField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
 }
 
-LCocoaOutlineViewCellDelegate::LCocoaOutlineViewCellDelegate(LCocoaOutlineViewImpl* v)
-    : QStyledItemDelegate(v), view(v) {}
+LCocoaOutlineViewCellDelegate::LCocoaOutlineViewCellDelegate(LCocoaOutlineViewCore* v)
+    : QStyledItemDelegate(v->itemView()), view(v) {}
 
 QWidget* LCocoaOutlineViewCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                                      const QModelIndex& index) const {
@@ -72,8 +73,8 @@ QSize LCocoaOutlineViewCellDelegate::sizeHint(const QStyleOptionViewItem& option
 
 // ---- Header ---------------------------------------------------------------
 
-LCocoaOutlineViewHeaderCell::LCocoaOutlineViewHeaderCell(LCocoaOutlineViewImpl* view)
-    : QHeaderView(Qt::Horizontal, view), outlineView(view) {
+LCocoaOutlineViewHeaderCell::LCocoaOutlineViewHeaderCell(LCocoaOutlineViewCore* view)
+    : QHeaderView(Qt::Horizontal, view->itemView()), outlineView(view) {
   setSectionsClickable(true);
   setSectionsMovable(false);
   setHighlightSections(false);
@@ -90,92 +91,103 @@ void LCocoaOutlineViewRowImpl::drawBackgroundInRect(QPainter* painter, const QRe
 
 // ---- View -----------------------------------------------------------------
 
-LCocoaOutlineViewImpl::LCocoaOutlineViewImpl(const QRect& rect, LWindow* window) : pWindow(window) {
-  setGeometry(rect);
-  setHeader(new LCocoaOutlineViewHeaderCell(this));
-  setUniformRowHeights(true);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+void LCocoaOutlineViewCore::setUpView(const QRect& rect, LWindow* window, LCocoaOutlineViewHeaderCell* headerCell) {
+  QAbstractItemView* view = itemView();
+  pWindow = window;
+  view->setGeometry(rect);
+  if (auto* tree = qobject_cast<QTreeView*>(view))
+    tree->setHeader(headerCell);
+  else if (auto* table = qobject_cast<QTableView*>(view))
+    table->setHorizontalHeader(headerCell);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   cellDelegate = new LCocoaOutlineViewCellDelegate(this);
-  setItemDelegate(cellDelegate);
-  SetViewLWindow(this, window);
+  view->setItemDelegate(cellDelegate);
+  SetViewLWindow(view, window);
 }
 
-LCocoaOutlineViewImpl::~LCocoaOutlineViewImpl() {
+void LCocoaOutlineViewCore::releaseManager() {
   if (pManager) pManager->bAsyncValid = false;
-  setModel(nullptr);
+  itemView()->setModel(nullptr);
   pManager.reset();
 }
 
-void LCocoaOutlineViewImpl::setID(int id) { SetViewTag(this, id); }
+void LCocoaOutlineViewCore::setID(int id) { SetViewTag(itemView(), id); }
 
-void LCocoaOutlineViewImpl::beginUpdates() {
+void LCocoaOutlineViewCore::beginUpdates() {
   if (nBeginUpdatesCntr++ == 0) {
     ++nUpdatesSuspendedAtBase;
-    setUpdatesEnabled(false);
+    itemView()->setUpdatesEnabled(false);
   }
 }
 
-void LCocoaOutlineViewImpl::endUpdates() {
+void LCocoaOutlineViewCore::endUpdates() {
   if (nBeginUpdatesCntr > 0 && --nBeginUpdatesCntr > 0) return;
-  setUpdatesEnabled(true);
+  itemView()->setUpdatesEnabled(true);
 }
 
-void LCocoaOutlineViewImpl::runBlockEvenIfSuspended(const std::function<void()>& block) {
+void LCocoaOutlineViewCore::runBlockEvenIfSuspended(const std::function<void()>& block) {
   bool suspended = isRedrawSuspended();
-  if (suspended) setUpdatesEnabled(true);
+  if (suspended) itemView()->setUpdatesEnabled(true);
   block();
-  if (suspended) setUpdatesEnabled(false);
+  if (suspended) itemView()->setUpdatesEnabled(false);
 }
 
-int LCocoaOutlineViewImpl::numberOfSelectedRows() {
+int LCocoaOutlineViewCore::numberOfSelectedRows() {
   return pManager ? static_cast<int>(pManager->selectedRows().size()) : 0;
 }
 
-int LCocoaOutlineViewImpl::firstSelectedRow() {
+int LCocoaOutlineViewCore::firstSelectedRow() {
   if (!pManager) return -1;
   const std::vector<int> rows = pManager->selectedRows();
   return rows.empty() ? -1 : rows.front();
 }
 
-int LCocoaOutlineViewImpl::rowHeight() {
-  int h = sizeHintForRow(0);
-  return h > 0 ? h : fontMetrics().height() + 4;
+int LCocoaOutlineViewCore::rowHeight() {
+  // What the cells of the first row ask for, hidden columns included.
+  int h = itemView()->QAbstractItemView::sizeHintForRow(0);
+  return h > 0 ? h : itemView()->fontMetrics().height() + 4;
 }
 
-void LCocoaOutlineViewImpl::scrollByOneRow(bool down) {
-  QScrollBar* bar = verticalScrollBar();
+void LCocoaOutlineViewCore::scrollByOneRow(bool down) {
+  QScrollBar* bar = itemView()->verticalScrollBar();
   bar->setValue(bar->value() + (down ? 1 : -1) * bar->singleStep());
 }
 
-void LCocoaOutlineViewImpl::scrollToRow(int row) {
+void LCocoaOutlineViewCore::scrollToRow(int row) {
   if (!pManager) return;
   const QModelIndex index = pManager->indexOfRow(row);
-  if (index.isValid()) scrollTo(index, QAbstractItemView::PositionAtTop);
+  if (index.isValid()) itemView()->scrollTo(index, QAbstractItemView::PositionAtTop);
 }
 
-void LCocoaOutlineViewImpl::setSortableHeader(bool sortable) {
+void LCocoaOutlineViewCore::setSortableHeader(bool sortable) {
   _sortableHeader = sortable;
   header()->setSortIndicatorShown(sortable);
   header()->setSectionsClickable(true);
 }
 
-void LCocoaOutlineViewImpl::setEnabledState(bool enabled) {
-  setEnabled(enabled);
+void LCocoaOutlineViewCore::setEnabledState(bool enabled) {
+  itemView()->setEnabled(enabled);
   if (_editable && pManager && pManager->rowCount() > 0) pManager->reloadAndRestoreSelections();
 }
 
-void LCocoaOutlineViewImpl::setOutlineManager(std::unique_ptr<LCocoaOutlineViewManager> manager) {
+void LCocoaOutlineViewCore::setOutlineManager(std::unique_ptr<LCocoaOutlineViewManager> manager) {
+  QAbstractItemView* view = itemView();
   if (pManager) pManager->bAsyncValid = false;
-  setModel(manager.get());
+  view->setModel(manager.get());
   pManager = std::move(manager);
   if (!pManager) return;
   LCocoaOutlineViewManager* m = pManager.get();
-  connect(selectionModel(), &QItemSelectionModel::selectionChanged, m, [m] { m->outlineViewSelectionDidChange(); });
-  connect(this, &QTreeView::expanded, m, [m](const QModelIndex& i) { m->outlineViewItemDidExpand(i, true); });
-  connect(this, &QTreeView::collapsed, m, [m](const QModelIndex& i) { m->outlineViewItemDidExpand(i, false); });
-  connect(header(), &QHeaderView::sectionClicked, m, [this, m](int section) {
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, m,
+                   [m] { m->outlineViewSelectionDidChange(); });
+  if (auto* tree = qobject_cast<QTreeView*>(view)) {
+    QObject::connect(tree, &QTreeView::expanded, m,
+                     [m](const QModelIndex& i) { m->outlineViewItemDidExpand(i, true); });
+    QObject::connect(tree, &QTreeView::collapsed, m,
+                     [m](const QModelIndex& i) { m->outlineViewItemDidExpand(i, false); });
+  }
+  QObject::connect(header(), &QHeaderView::sectionClicked, m, [this, m](int section) {
     if (!_sortableHeader || section >= m->tableColumnCount()) return;
     const QString& id = m->tableColumns[section].identifier;
     bool ascending = true;
@@ -185,73 +197,57 @@ void LCocoaOutlineViewImpl::setOutlineManager(std::unique_ptr<LCocoaOutlineViewM
   });
 }
 
-bool LCocoaOutlineViewImpl::hasFocusInside() {
+bool LCocoaOutlineViewCore::hasFocusInside() {
   QWidget* focus = QApplication::focusWidget();
-  return focus && (focus == this || isAncestorOf(focus));
+  QWidget* view = itemView();
+  return focus && (focus == view || view->isAncestorOf(focus));
 }
 
-void LCocoaOutlineViewImpl::keyPressEvent(QKeyEvent* event) {
-  // Keyboard search only for keys without modifiers.
-  if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-    if (!event->text().isEmpty() && event->text()[0].isPrint()) {
-      event->ignore();
-      return;
-    }
+bool LCocoaOutlineViewCore::ignoresModifiedText(QKeyEvent* event) {
+  if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    return false;
+  return !event->text().isEmpty() && event->text()[0].isPrint();
+}
+
+int LCocoaOutlineViewCore::controlledMoveKey(const QEvent* event) {
+  if (!event || event->type() != QEvent::KeyPress) return 0;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  if (key->modifiers() != Qt::ControlModifier) return 0;
+  switch (key->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      return key->key();
+    default:
+      return 0;
   }
-  QTreeView::keyPressEvent(event);
 }
 
-QItemSelectionModel::SelectionFlags LCocoaOutlineViewImpl::selectionCommand(const QModelIndex& index,
-                                                                            const QEvent* event) const {
-  if (event && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    if (key->modifiers() == Qt::ControlModifier) {
-      switch (key->key()) {
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Up:
-        case Qt::Key_Down: {
-          const QKeyEvent plain(QEvent::KeyPress, key->key(), Qt::NoModifier);
-          return QTreeView::selectionCommand(index, &plain);
-        }
-        default:
-          break;
-      }
-    }
-  }
-  return QTreeView::selectionCommand(index, event);
+void LCocoaOutlineViewCore::dropCurrentWithoutSelection() {
+  QAbstractItemView* view = itemView();
+  if (view->selectionModel() && !view->selectionModel()->hasSelection() && view->currentIndex().isValid())
+    view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
-void LCocoaOutlineViewImpl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) const {
-  if (pManager) {
-    LCocoaOutlineViewRowImpl* row = pManager->outlineViewRowViewForItem(index);
-    pManager->outlineViewDidAddRowView(row, index);
-    // The whole width of the view, also past the last column.
-    row->drawBackgroundInRect(painter, QRect(0, option.rect.y(), viewport()->width(), option.rect.height()));
-  }
-  QTreeView::drawRow(painter, option, index);
+void LCocoaOutlineViewCore::reportFocus() {
+  LWindowSpecific::sendCommandWithKey(itemView(), &kFocusCommandKey, pWindow);
 }
 
-// Only what is selected looks selected: a list given the focus with no row
-// selected has no current row either, which the style would draw lightly
-// highlighted (the arrow keys then start at the first row).
-void LCocoaOutlineViewImpl::focusInEvent(QFocusEvent* event) {
-  QTreeView::focusInEvent(event);
-  if (selectionModel() && !selectionModel()->hasSelection() && currentIndex().isValid())
-    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-  LWindowSpecific::sendCommandWithKey(this, &kFocusCommandKey, pWindow);
+void LCocoaOutlineViewCore::drawRowBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                                              const QModelIndex& index) const {
+  if (!pManager) return;
+  LCocoaOutlineViewRowImpl* row = pManager->outlineViewRowViewForItem(index);
+  pManager->outlineViewDidAddRowView(row, index);
+  // The whole width of the view, also past the last column.
+  const int width = const_cast<LCocoaOutlineViewCore*>(this)->itemView()->viewport()->width();
+  row->drawBackgroundInRect(painter, QRect(0, option.rect.y(), width, option.rect.height()));
 }
 
-void LCocoaOutlineViewImpl::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
-  QTreeView::selectionChanged(selected, deselected);
-  if (selectionModel() && !selectionModel()->hasSelection() && currentIndex().isValid())
-    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-}
-
-void LCocoaOutlineViewImpl::layOutScrollBarsQuietly(const std::function<void()>& layout) {
+void LCocoaOutlineViewCore::layOutScrollBarsQuietly(const std::function<void()>& layout) {
+  QAbstractItemView* view = itemView();
   // The frames that hold the two scroll bars, as they stand before.
   struct Frame {
     QWidget* widget;
@@ -261,9 +257,9 @@ void LCocoaOutlineViewImpl::layOutScrollBarsQuietly(const std::function<void()>&
   };
   Frame frames[2] = {};
   int count = 0;
-  for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+  for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) {
     QWidget* frame = bar ? bar->parentWidget() : nullptr;
-    if (!frame || frame == this) continue;
+    if (!frame || frame == view) continue;
     frames[count++] = {frame, frame->geometry(), frame->isVisible(), frame->testAttribute(Qt::WA_UpdatesDisabled)};
     // Drawing is turned off for the frame alone (not for its scroll bar,
     // whose own changes still draw), as setUpdatesEnabled does, but
@@ -278,35 +274,101 @@ void LCocoaOutlineViewImpl::layOutScrollBarsQuietly(const std::function<void()>&
     // A frame that moved, changed size or came or went is drawn again, and
     // so is what lay under it.
     if (f.widget->geometry() != f.geometry || f.widget->isVisible() != f.visible) {
-      update(f.geometry);
+      view->update(f.geometry);
       f.widget->update();
     }
   }
 }
 
-void LCocoaOutlineViewImpl::updateGeometries() {
+template <class QtView>
+LCocoaOutlineViewBase<QtView>::LCocoaOutlineViewBase(const QRect& rect, LWindow* window) {
+  setUpView(rect, window, new LCocoaOutlineViewHeaderCell(this));
+}
+
+template <class QtView>
+LCocoaOutlineViewBase<QtView>::~LCocoaOutlineViewBase() {
+  releaseManager();
+}
+
+template <class QtView>
+QHeaderView* LCocoaOutlineViewBase<QtView>::header() const {
+  if constexpr (std::is_base_of_v<QTreeView, QtView>)
+    return QtView::header();
+  else
+    return QtView::horizontalHeader();
+}
+
+template <class QtView>
+void LCocoaOutlineViewBase<QtView>::keyPressEvent(QKeyEvent* event) {
+  if (ignoresModifiedText(event)) {
+    event->ignore();
+    return;
+  }
+  QtView::keyPressEvent(event);
+}
+
+template <class QtView>
+QItemSelectionModel::SelectionFlags LCocoaOutlineViewBase<QtView>::selectionCommand(const QModelIndex& index,
+                                                                                    const QEvent* event) const {
+  if (const int key = controlledMoveKey(event)) {
+    const QKeyEvent plain(QEvent::KeyPress, key, Qt::NoModifier);
+    return QtView::selectionCommand(index, &plain);
+  }
+  return QtView::selectionCommand(index, event);
+}
+
+template <class QtView>
+void LCocoaOutlineViewBase<QtView>::focusInEvent(QFocusEvent* event) {
+  QtView::focusInEvent(event);
+  dropCurrentWithoutSelection();
+  reportFocus();
+}
+
+template <class QtView>
+void LCocoaOutlineViewBase<QtView>::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  QtView::selectionChanged(selected, deselected);
+  dropCurrentWithoutSelection();
+}
+
+template <class QtView>
+void LCocoaOutlineViewBase<QtView>::updateGeometries() {
   // A list scrolled to its last row keeps that row whole in sight when it
   // gets shorter: the window shrank, or a horizontal bar came once the
   // columns were laid out.
-  QScrollBar* bar = verticalScrollBar();
-  const bool keepLastRow =
-      bar && bar->maximum() > 0 && bar->value() == bar->maximum() && viewport()->height() < nLaidOutViewportHeight;
-  layOutScrollBarsQuietly([this] { QTreeView::updateGeometries(); });
+  QScrollBar* bar = this->verticalScrollBar();
+  const bool keepLastRow = bar && bar->maximum() > 0 && bar->value() == bar->maximum() &&
+                           this->viewport()->height() < nLaidOutViewportHeight;
+  layOutScrollBarsQuietly([this] { QtView::updateGeometries(); });
   if (keepLastRow) bar->setValue(bar->maximum());
-  nLaidOutViewportHeight = viewport()->height();
+  nLaidOutViewportHeight = this->viewport()->height();
 }
 
-bool LCocoaOutlineViewImpl::event(QEvent* event) {
+template <class QtView>
+bool LCocoaOutlineViewBase<QtView>::event(QEvent* event) {
   // A change of a scroll bar's range lays the bars out in a queued call.
-  if (event->type() != QEvent::MetaCall) return QTreeView::event(event);
+  if (event->type() != QEvent::MetaCall) return QtView::event(event);
   bool handled = false;
-  layOutScrollBarsQuietly([&] { handled = QTreeView::event(event); });
+  layOutScrollBarsQuietly([&] { handled = QtView::event(event); });
   return handled;
+}
+
+template class LCocoaOutlineViewBase<QTreeView>;
+template class LCocoaOutlineViewBase<QTableView>;
+
+LCocoaOutlineViewImpl::LCocoaOutlineViewImpl(const QRect& rect, LWindow* window)
+    : LCocoaOutlineViewBase<QTreeView>(rect, window) {
+  setUniformRowHeights(true);
+}
+
+void LCocoaOutlineViewImpl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+  drawRowBackground(painter, option, index);
+  QTreeView::drawRow(painter, option, index);
 }
 
 // ---- Manager --------------------------------------------------------------
 
-LCocoaOutlineViewManager::LCocoaOutlineViewManager(LCocoaOutlineViewImpl* view, LWindow* window)
+LCocoaOutlineViewManager::LCocoaOutlineViewManager(LCocoaOutlineViewCore* view, LWindow* window)
     : pWindow(window), outlineView(view) {
   rootNode.representedObject = std::make_unique<LCocoaOutlineViewRowModel>();
   rootNode.representedObject->canHaveChildRows = true;
@@ -426,7 +488,7 @@ int LCocoaOutlineViewManager::rowOfIndex(const QModelIndex& index) {
 }
 
 void LCocoaOutlineViewManager::forEachSelectedRow(const std::function<void(const QModelIndex&)>& visit) {
-  QItemSelectionModel* sm = outlineView->selectionModel();
+  QItemSelectionModel* sm = outlineView->itemView()->selectionModel();
   if (!sm) return;
   // The ranges are walked directly: asking the selection model for its
   // selected rows tests every row against every range, which grows with
@@ -497,7 +559,7 @@ void LCocoaOutlineViewManager::selectNodes(const std::vector<LTreeNode*>& nodes,
 }
 
 void LCocoaOutlineViewManager::selectIndexes(const std::vector<QModelIndex>& rows, bool extend) {
-  QItemSelectionModel* sm = outlineView->selectionModel();
+  QItemSelectionModel* sm = outlineView->itemView()->selectionModel();
   if (!sm) return;
   QItemSelection selection;
   const int lastColumn = std::max(0, tableColumnCount() - 1);
@@ -552,7 +614,7 @@ void LCocoaOutlineViewManager::selectRowKeys(const std::vector<RowKey>& keys, bo
 void LCocoaOutlineViewManager::restoreExpansion(LTreeNode* node) {
   for (auto& child : node->children) {
     if (child->isLeaf()) continue;
-    if (child->representedObject->isExpanded()) outlineView->setExpanded(indexOfTreeNode(child.get()), true);
+    if (child->representedObject->isExpanded()) outlineView->setRowExpanded(indexOfTreeNode(child.get()), true);
     restoreExpansion(child.get());
   }
 }
@@ -572,7 +634,7 @@ void LCocoaOutlineViewManager::reloadAndRestoreGivenSelections(const std::vector
   if (bNested) restoreExpansion(&rootNode);
   if (!keys.empty()) selectRowKeys(keys, true);
   bIgnoreSelectionChangeNotification = false;
-  outlineView->viewport()->update();
+  outlineView->itemView()->viewport()->update();
 }
 
 void LCocoaOutlineViewManager::queueReloadAndRestoreSelections(const std::vector<RowKey>* keys) {
@@ -661,7 +723,7 @@ void LCocoaOutlineViewManager::deleteAllRows() {
   endResetModel();
   ++nReloads;
   bIgnoreSelectionChangeNotification = false;
-  outlineView->viewport()->update();
+  outlineView->itemView()->viewport()->update();
 }
 
 void LCocoaOutlineViewManager::endRowEditing() {
@@ -738,7 +800,7 @@ void LCocoaOutlineViewManager::sortDescriptorsDidChange(const LSortDescriptor& d
   if (moved)
     reloadAndRestoreGivenSelections(&selected);
   else
-    outlineView->viewport()->update();
+    outlineView->itemView()->viewport()->update();
 }
 
 void LCocoaOutlineViewManager::sort(int column, Qt::SortOrder order) {
@@ -748,7 +810,7 @@ void LCocoaOutlineViewManager::sort(int column, Qt::SortOrder order) {
 
 void LCocoaOutlineViewManager::createClickHandler() {
   if (pWindow && !clickHandler)
-    clickHandler = std::make_unique<LCocoaListControlClickHandler>(GetViewTag(outlineView), pWindow);
+    clickHandler = std::make_unique<LCocoaListControlClickHandler>(GetViewTag(outlineView->itemView()), pWindow);
 }
 
 void LCocoaOutlineViewManager::destroyClickHandler() {
@@ -772,11 +834,11 @@ void LCocoaOutlineViewManager::setRightClickCommand(int command) {
 }
 
 void LCocoaOutlineViewManager::sendToWindow(int command) {
-  LWindowSpecific::sendCommand(outlineView, command, pWindow);
+  LWindowSpecific::sendCommand(outlineView->itemView(), command, pWindow);
 }
 
 void LCocoaOutlineViewManager::postToWindow(int command) {
-  LWindowSpecific::postCommand(outlineView, command, pWindow);
+  LWindowSpecific::postCommand(outlineView->itemView(), command, pWindow);
 }
 
 void LCocoaOutlineViewManager::outlineViewSelectionDidChange() {
@@ -857,8 +919,8 @@ QVariant LCocoaOutlineViewManager::data(const QModelIndex& i, int role) const {
       return item ? item->text : QString();
     case Qt::DecorationRole: {
       if (!item || !item->canShowImage || arrImages.empty()) return QVariant();
-      bool selected =
-          outlineView->selectionModel() && outlineView->selectionModel()->isRowSelected(i.row(), i.parent());
+      bool selected = outlineView->itemView()->selectionModel() &&
+                      outlineView->itemView()->selectionModel()->isRowSelected(i.row(), i.parent());
       int image = selected && item->selectedImage >= 0 ? item->selectedImage : item->image;
       if (image >= 0 && static_cast<size_t>(image) < arrImages.size()) return arrImages[image];
       return QVariant();

@@ -1,6 +1,7 @@
 // The outline-view family every list and tree control is shown through: the
-// cell and row models, the tree of row nodes, the view (a QTreeView over our
-// own item model), its cell editor and header, and the manager that owns the
+// cell and row models, the tree of row nodes, the views (a QTreeView for
+// trees, a QTableView for flat lists, over our own item model) and what they
+// share, their cell editor and header, and the manager that owns the
 // rows, numbers them through the expanded rows, reloads the view once per
 // turn of the event loop keeping the selection, sorts, deletes and turns the
 // view's events into commands of the owning window. Main thread only.
@@ -14,6 +15,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTreeView>
 #include <functional>
 #include <memory>
@@ -91,23 +93,23 @@ struct LSortDescriptor {
 // The text field of an open cell editor.
 class LCocoaOutlineViewTextField : public QLineEdit {
  public:
-  LCocoaOutlineViewTextField(QWidget* parent, class LCocoaOutlineViewImpl* view, const QString& columnId);
+  LCocoaOutlineViewTextField(QWidget* parent, class LCocoaOutlineViewCore* view, const QString& columnId);
   void focusOutEvent(QFocusEvent* event) override;
 
-  LCocoaOutlineViewImpl* outlineView;   // the view it edits in; not owned
+  LCocoaOutlineViewCore* outlineView;   // the view it edits in; not owned
   std::optional<QColor> textColorSave;  // put back when editing ends
 };
 
 // Makes the cell editors and remembers the one that is open.
 class LCocoaOutlineViewCellDelegate : public QStyledItemDelegate {
  public:
-  explicit LCocoaOutlineViewCellDelegate(class LCocoaOutlineViewImpl* view);
+  explicit LCocoaOutlineViewCellDelegate(class LCocoaOutlineViewCore* view);
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
   // Rows leave air above and below their text and hold a check box whole.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  LCocoaOutlineViewImpl* view;                          // not owned
+  LCocoaOutlineViewCore* view;                          // not owned
   mutable QPointer<LCocoaOutlineViewTextField> editor;  // the open editor
   mutable QPersistentModelIndex editedIndex;            // the cell it edits
 };
@@ -115,8 +117,8 @@ class LCocoaOutlineViewCellDelegate : public QStyledItemDelegate {
 // The column header; draws the sort indicator only for sortable lists.
 class LCocoaOutlineViewHeaderCell : public QHeaderView {
  public:
-  LCocoaOutlineViewHeaderCell(class LCocoaOutlineViewImpl* view);
-  LCocoaOutlineViewImpl* outlineView;  // not owned
+  LCocoaOutlineViewHeaderCell(class LCocoaOutlineViewCore* view);
+  LCocoaOutlineViewCore* outlineView;  // not owned
 };
 
 // The row view: puts the row's background colour under the whole row,
@@ -125,19 +127,36 @@ class LCocoaOutlineViewHeaderCell : public QHeaderView {
 // made per view and reused for every row it draws.
 class LCocoaOutlineViewRowImpl {
  public:
-  explicit LCocoaOutlineViewRowImpl(class LCocoaOutlineViewImpl* view) : _outlineView(view) {}
+  explicit LCocoaOutlineViewRowImpl(class LCocoaOutlineViewCore* view) : _outlineView(view) {}
   void drawBackgroundInRect(QPainter* painter, const QRect& rect) const;
 
   const QString identifier = QStringLiteral("RowView");
   std::optional<QColor> backgroundColor;  // of the row being drawn; none: the view's own
-  LCocoaOutlineViewImpl* _outlineView;    // not owned
+  LCocoaOutlineViewCore* _outlineView;    // not owned
 };
 
-// The view of every list and tree control.
-class LCocoaOutlineViewImpl : public QTreeView {
+// What every view of the family keeps and does, whichever Qt view shows its
+// rows: the tree view (LCocoaOutlineViewImpl) lays out every row, rows
+// within rows included; the flat list (LCocoaListViewImpl) only measures
+// its first row and finds the others by their number. The manager speaks
+// to its view through this.
+class LCocoaOutlineViewCore {
  public:
-  LCocoaOutlineViewImpl(const QRect& rect, LWindow* window);
-  ~LCocoaOutlineViewImpl() override;
+  virtual ~LCocoaOutlineViewCore() = default;
+
+  // The Qt view that shows the rows (this object).
+  virtual QAbstractItemView* itemView() = 0;
+  const QAbstractItemView* itemView() const { return const_cast<LCocoaOutlineViewCore*>(this)->itemView(); }
+  // The column header.
+  virtual QHeaderView* header() const = 0;
+  // Lays the rows out now rather than at the next paint, which would then
+  // find its scroll bars changed and paint the list a second time.
+  virtual void layoutRowsNow() = 0;
+  // Shows or hides the rows within a row; a flat list has none.
+  virtual void setRowExpanded(const QModelIndex& index, bool expanded) {
+    (void)index;
+    (void)expanded;
+  }
 
   void setID(int id);
   // Nestable: only the outermost pair suspends and resumes drawing.
@@ -149,9 +168,6 @@ class LCocoaOutlineViewImpl : public QTreeView {
   int numberOfSelectedRows();
   void scrollByOneRow(bool down);
   void scrollToRow(int row);
-  // Lays the rows out now rather than at the next paint, which would then
-  // find its scroll bars changed and paint the list a second time.
-  void layoutRowsNow() { executeDelayedItemsLayout(); }
   int rowHeight();
   bool isEditable() const { return _editable; }
   void setEditable(bool editable) { _editable = editable; }
@@ -167,46 +183,86 @@ class LCocoaOutlineViewImpl : public QTreeView {
   bool hasFocusInside();
   virtual void textFieldReceivedFocus(LCocoaOutlineViewTextField* field) { (void)field; }
 
-  LWindow* pWindow;                // the window that owns the control; not owned
+  LWindow* pWindow = nullptr;      // the window that owns the control; not owned
   uint64_t nBeginUpdatesCntr = 0;  // nesting depth of beginUpdates
   bool _editable = false;          // cells may be edited in place
   bool _singleRowSelection = false;
-  bool _sortableHeader = false;                 // header clicks sort the rows
-  bool _hierarchical = false;                   // rows may have child rows
-  bool _hasCheckboxes = false;                  // rows carry check boxes (tree view)
-  int nUpdatesSuspendedAtBase = 0;              // how often drawing was turned off
-  LCocoaOutlineViewCellDelegate* cellDelegate;  // owned by the view as child
+  bool _sortableHeader = false;                   // header clicks sort the rows
+  bool _hierarchical = false;                     // rows may have child rows
+  bool _hasCheckboxes = false;                    // rows carry check boxes (tree view)
+  int nUpdatesSuspendedAtBase = 0;                // how often drawing was turned off
+  LCocoaOutlineViewCellDelegate* cellDelegate{};  // owned by the view as child
+  // The row view, made the first time a row is drawn; null before.
+  mutable std::unique_ptr<LCocoaOutlineViewRowImpl> rowView;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  // Sets up the Qt view: header, selection, editing, the cell delegate.
+  void setUpView(const QRect& rect, LWindow* window, LCocoaOutlineViewHeaderCell* headerCell);
+  // Lets go of the manager before the view goes.
+  void releaseManager();
+  // Keyboard search only for keys without modifiers: true when the key is
+  // a printable one typed with a modifier, which the view leaves alone.
+  static bool ignoresModifiedText(QKeyEvent* event);
   // Control stands for Command here: Control with a key that moves (Home,
   // End, Page Up, Page Down, the up and down arrows) moves the selection as
   // the key alone does, so that the row shown as current is the selected
-  // one.
-  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                       const QEvent* event = nullptr) const override;
-  void focusInEvent(QFocusEvent* event) override;
-  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
-  // Lays out the header and scroll bars as the tree view does, without
-  // drawing the scroll bars again when they neither moved nor changed: the
-  // tree view raises both scroll bars above each other in turn at every
-  // layout (each reload of the rows), which would repaint both each time.
-  void updateGeometries() override;
-  bool event(QEvent* event) override;
-  // The row view first, then the row's cells.
-  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-  std::unique_ptr<LCocoaOutlineViewManager> pManager;
-
- private:
+  // one. The key of such an event, 0 for any other event.
+  static int controlledMoveKey(const QEvent* event);
+  // Only what is selected looks selected: a list given the focus with no
+  // row selected has no current row either, which the style would draw
+  // lightly highlighted (the arrow keys then start at the first row).
+  void dropCurrentWithoutSelection();
+  void reportFocus();
+  // Puts the row view's background under the whole row at the option's
+  // place, the whole width of the view.
+  void drawRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   // Runs the layout with the scroll bars' frames not drawn again unless
   // they moved, changed size, came or went.
   void layOutScrollBarsQuietly(const std::function<void()>& layout);
   int nLaidOutViewportHeight = 0;  // the viewport's height at the last layout
 
+  std::unique_ptr<LCocoaOutlineViewManager> pManager;
+};
+
+// The family's behaviour on a Qt view (QTreeView or QTableView).
+template <class QtView>
+class LCocoaOutlineViewBase : public QtView, public LCocoaOutlineViewCore {
  public:
-  // The row view, made the first time a row is drawn; null before.
-  mutable std::unique_ptr<LCocoaOutlineViewRowImpl> rowView;
+  LCocoaOutlineViewBase(const QRect& rect, LWindow* window);
+  ~LCocoaOutlineViewBase() override;
+
+  QAbstractItemView* itemView() override { return this; }
+  QHeaderView* header() const override;
+  using LCocoaOutlineViewCore::rowHeight;
+  void layoutRowsNow() override { this->executeDelayedItemsLayout(); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
+  void focusInEvent(QFocusEvent* event) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  // Lays out the header and scroll bars as the Qt view does, without
+  // drawing the scroll bars again when they neither moved nor changed: the
+  // view raises both scroll bars above each other in turn at every layout
+  // (each reload of the rows), which would repaint both each time.
+  void updateGeometries() override;
+  bool event(QEvent* event) override;
+};
+
+extern template class LCocoaOutlineViewBase<QTreeView>;
+extern template class LCocoaOutlineViewBase<QTableView>;
+
+// The view of every tree control: a tree view, which lays out every row.
+class LCocoaOutlineViewImpl : public LCocoaOutlineViewBase<QTreeView> {
+ public:
+  LCocoaOutlineViewImpl(const QRect& rect, LWindow* window);
+
+  void setRowExpanded(const QModelIndex& index, bool expanded) override { setExpanded(index, expanded); }
+
+ protected:
+  // The row view first, then the row's cells.
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // The rows of one view, served to it as a Qt item model. The manager keeps
@@ -215,7 +271,7 @@ class LCocoaOutlineViewImpl : public QTreeView {
 // every operation on rows goes through.
 class LCocoaOutlineViewManager : public QAbstractItemModel {
  public:
-  LCocoaOutlineViewManager(LCocoaOutlineViewImpl* view, LWindow* window);
+  LCocoaOutlineViewManager(LCocoaOutlineViewCore* view, LWindow* window);
   ~LCocoaOutlineViewManager() override;
 
   // A row's identity that lasts across reloads, sorts and the deletion of
@@ -344,7 +400,7 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
   };
 
   LWindow* pWindow;                                  // the owning window; not owned
-  LCocoaOutlineViewImpl* outlineView;                // the view served; not owned
+  LCocoaOutlineViewCore* outlineView;                // the view served; not owned
   LTreeNode rootNode;                                // invisible root of the rows
   std::vector<TableColumn> tableColumns;             // the view's columns in model order
   std::vector<QString> arrColumnIDs;                 // data-column identifiers in order

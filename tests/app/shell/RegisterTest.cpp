@@ -13,7 +13,6 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -260,7 +259,7 @@ class RegisterTest : public ::testing::Test {
 
   // Clicks the register's header over the column, as the user sorts by it.
   void ClickHeader(int column) {
-    auto* list = qobject_cast<QTreeView*>(Control(main_.get(), kIdRegister));
+    auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(main_.get(), kIdRegister));
     ASSERT_NE(list, nullptr);
     QHeaderView* header = list->header();
     const int section = column + 1;  // after the check-box column
@@ -532,7 +531,7 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
   TestMainDialog* main = Open();
   SelectAccount(1);
   SetPeriod("2024-01-01", "2024-03-31");
-  auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+  auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(main, kIdRegister));
   ASSERT_NE(list, nullptr);
   QHeaderView* header = list->header();
   auto check = [&](const char* name, bool fills) {
@@ -624,7 +623,7 @@ TEST_F(RegisterTest, AtItsNarrowestTheRegisterShowsImportedPayeesAndCategoriesWh
   SelectAccount(1);
   SetPeriod("2024-03-01", "2024-03-31");
   main->WaitWhileOpen(50);
-  auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+  auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(main, kIdRegister));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(main->GetListRowCount(kIdRegister), 28);
   QHeaderView* header = list->header();
@@ -697,7 +696,7 @@ TEST_F(RegisterTest, AtTheFirstStartAndTheNarrowestSizesPayeesAndCategoriesAreWh
     SelectAccount(1);
     SetPeriod("2026-12-01", "2026-12-31");
     ASSERT_EQ(main->GetListRowCount(kIdRegister), 24);
-    auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+    auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(main, kIdRegister));
     ASSERT_NE(list, nullptr);
     QHeaderView* header = list->header();
     const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
@@ -800,7 +799,7 @@ TEST_F(RegisterTest, WithAnyDateFormatAndBankPayeesDatesPayeesAndCategoriesAreWh
     SetPeriod("2026-09-01", "2026-09-30");
     ASSERT_EQ(main->GetListRowCount(kIdRegister), 28);
     ASSERT_EQ(Cell(kIdRegister, 25, kDate), c.shown);
-    auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+    auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(main, kIdRegister));
     ASSERT_NE(list, nullptr);
     auto* view = dynamic_cast<LCocoaListViewImpl*>(list);
     ASSERT_NE(view, nullptr);
@@ -1297,7 +1296,7 @@ TEST_F(RegisterTest, EditAndDeleteFollowEveryWayTheRegisterSelectionMoves) {
   SelectAccount(1);
   SetPeriod("2024-03-01", "2024-03-31");
   SetTextPromptForTesting(AnswerPrompt);
-  auto* register_ = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+  auto* register_ = dynamic_cast<LCocoaListViewImpl*>(Control(main, kIdRegister));
   ASSERT_NE(register_, nullptr);
   main->hWindow->activateWindow();
   register_->setFocus();
@@ -1576,7 +1575,7 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   main->registerController.nRegisterRowsReadWhole = 500;
   SelectAccount(2);
   SelectAccount(1);
-  auto* view = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+  auto* view = dynamic_cast<LCocoaListViewImpl*>(Control(main, kIdRegister));
   ASSERT_NE(view, nullptr);
   // The worker waits for the first screen's paint.
   EXPECT_FALSE(main->registerController.registerReader.IsReading());

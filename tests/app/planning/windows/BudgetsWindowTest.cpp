@@ -89,7 +89,7 @@ Step WhenReport(std::function<void(LReportViewWindow*)> action) {
 // Types the name into the row's name cell, opened for editing, and ends with
 // Return.
 void TypeIntoNameEditor(LBudgetsWindow* w, const char* text) {
-  auto* view = dynamic_cast<LCocoaOutlineViewImpl*>(w->GetListView(kIdBudgetList));
+  auto* view = dynamic_cast<LCocoaOutlineViewCore*>(w->GetListView(kIdBudgetList));
   ASSERT_NE(view, nullptr);
   QLineEdit* field = qobject_cast<QLineEdit*>(view->cellDelegate->editor.data());
   ASSERT_NE(field, nullptr) << "no editor open";

@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QToolBar>
-#include <QTreeView>
 #include <functional>
 #include <set>
 #include <string>
@@ -39,6 +38,7 @@
 #include "tests/app/RecordWindowTest.h"
 #include "testsupport/TestHome.h"
 #include "toolkit/cocoa/LCocoaGroupImpl.h"
+#include "toolkit/views/LCocoaOutlineView.h"
 
 namespace pwtest {
 namespace {
@@ -61,9 +61,9 @@ std::set<std::string> ShownTexts(QWidget* window) {
     if (auto* label = qobject_cast<QLabel*>(widget)) texts.insert(Plain(label->text()));
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts.insert(Plain(button->text()));
     if (auto* group = dynamic_cast<LCocoaGroupImpl*>(widget)) texts.insert(Plain(group->title()));
-    if (auto* list = qobject_cast<QTreeView*>(widget))
+    if (auto* list = dynamic_cast<LCocoaOutlineViewCore*>(widget))
       for (int c = 0; c < list->header()->count(); ++c)
-        texts.insert(Plain(list->model()->headerData(c, Qt::Horizontal).toString()));
+        texts.insert(Plain(list->itemView()->model()->headerData(c, Qt::Horizontal).toString()));
     if (auto* bar = qobject_cast<QToolBar*>(widget))
       for (QAction* action : bar->actions()) texts.insert(Plain(action->text()));
   }
