@@ -31,6 +31,11 @@ struct LMessageBox {
   int Show();
 };
 
+// Makes the boxes' pictures ahead of the first box, which would otherwise
+// look them up in the desktop's icon theme while the user waits; each is
+// made once a process. The main window asks for it once it has started.
+void PrepareAlertPictures();
+
 void ShowMessageOk(LNativeView owner, const char* text, const char* heading);
 // True when the first button was chosen.
 bool AskTwoButtonsFirst(LNativeView owner, const char* text, const char* heading, const char* first,

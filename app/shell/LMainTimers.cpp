@@ -28,6 +28,10 @@ constexpr int kTimerBookWritten = 6;  // a writing window wrote the book (fnFoll
 // are followed once, when they pause this long.
 constexpr int kFollowWritesDelay = 100;
 constexpr int kTimerRegisterRead = 7;  // the register's rest is read after the first paint
+// The message boxes' pictures are made a while after the start, when the
+// window has shown the book and waits for the user.
+constexpr int kTimerAlertPictures = 8;
+constexpr int kAlertPicturesDelay = 1000;
 constexpr int kHintDelay = 500;
 constexpr int kMaxDownloadHints = 5;
 constexpr int kWrongTriesOfUnknownIdentity = 8;
@@ -44,6 +48,7 @@ LMainTimers::LMainTimers(LMainWindow& mainWindow, LTimerOwner& timerOwner, LExpl
       hooks(std::move(timerHooks)) {}
 
 void LMainTimers::ScheduleFirstRunOrHints() {
+  clock.SetTimer(kTimerAlertPictures, kAlertPicturesDelay);
   char firstRun[kShortTextSize];
   GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
   // Preferences start empty on a new machine too: a book already in use is
@@ -88,6 +93,9 @@ void LMainTimers::OnTimer(int id) {
       return;
     case kTimerRegisterRead:
       hooks.fnReadRegisterRest();
+      return;
+    case kTimerAlertPictures:
+      PrepareAlertPictures();
       return;
     default:
       return;

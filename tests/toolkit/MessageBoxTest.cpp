@@ -146,6 +146,26 @@ TEST(MessageBox, EachAlertPictureIsMadeOnce) {
   for (const auto& [which, times] : counting->asked) EXPECT_EQ(times, 1) << which;
 }
 
+// The pictures made ahead (as the main window asks once it has started)
+// are the ones the boxes show: no box looks one up in the icon theme.
+TEST(MessageBox, PicturesMadeAheadAreNotLookedUpByTheBoxes) {
+  auto* counting = new CountingStyle(QStyleFactory::create(QApplication::style()->name()));  // the application's
+  QApplication::setStyle(counting);
+  PrepareAlertPictures();
+  const auto made = counting->asked;
+  for (int style : {kAlertStyleInformational, kAlertStyleWarning, kAlertStyleCritical}) {
+    LMessageBox box(nullptr, "No transaction holds the text.", "Find");
+    box.style = style;
+    bool pictured = false;
+    EXPECT_TRUE(ShowAndLook(box, [&](QMessageBox* open) {
+      pictured = !open->iconPixmap().isNull();
+      Click(open->buttons().first());
+    }));
+    EXPECT_TRUE(pictured) << style;
+  }
+  EXPECT_EQ(counting->asked, made);
+}
+
 // A box is as wide as its text needs, within a maximum: a sentence or two
 // read on as few lines as that width allows, a long text wraps within half
 // the screen, and the box stays on the screen.

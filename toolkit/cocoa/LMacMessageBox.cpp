@@ -80,6 +80,11 @@ void WidenForText(QMessageBox& alert, QWidget* parent) {
 
 }  // namespace
 
+void PrepareAlertPictures() {
+  const QMessageBox alert;
+  for (int style : {kAlertStyleWarning, kAlertStyleInformational, kAlertStyleCritical}) PictureFor(style, alert);
+}
+
 int LMessageBox::Show() {
   QWidget* parent = owner ? owner->window() : nullptr;
   QMessageBox alert(parent);
