@@ -182,7 +182,13 @@ class LBalanceReader {
   int64_t BalanceAt(const char* key, bool reconciledOnly) {
     int account = 0;
     char date[kShortTextSize];
-    if (!ReadTransaction(key, &account, date)) return 0;
+    return ReadTransaction(key, &account, date) ? BalanceFromMonthStart(key, account, date, reconciledOnly) : 0;
+  }
+
+  // The balance after the transaction of the key, account and date, from
+  // the month cache's opening balance of its month and the month's rows up
+  // to it.
+  int64_t BalanceFromMonthStart(const char* key, int account, const char* date, bool reconciledOnly) {
     time_t t = 0;
     ParseDateTime(&t, date, "00:00:00");
     int month = 0;
@@ -205,7 +211,8 @@ class LBalanceReader {
     char date[kShortTextSize];
     if (!ReadTransaction(key, &account, date)) return 0;
     int month = 0;
-    if (!PlainDateMonth(date, &month) || std::atoi(date + 8) <= 15) return BalanceAt(key, reconciledOnly);
+    if (!PlainDateMonth(date, &month) || std::atoi(date + 8) <= 15)
+      return BalanceFromMonthStart(key, account, date, reconciledOnly);
     // The month's row of each table; none while the account's dates are
     // not all plain (its counts are then kept as the one row of month -1).
     LSQLStatement& closing =
@@ -215,7 +222,7 @@ class LBalanceReader {
                  "(SELECT 1 FROM MonthlyCounts WHERE Account = ?1 AND TimeStamp = -1) ORDER BY rowid LIMIT 1");
     closing.BindInt64(1, account);
     closing.BindInt64(2, month);
-    if (!closing.Step()) return BalanceAt(key, reconciledOnly);
+    if (!closing.Step()) return BalanceFromMonthStart(key, account, date, reconciledOnly);
     const int64_t total = closing.GetInt64(reconciledOnly ? 1 : 0, 0);
     closing.Reset();
     char end[kShortTextSize];
