@@ -47,9 +47,6 @@ const LVColDynamicGlobal kReconcileColumns[] = {
 
 namespace {
 
-// The list's background: a steady blue that sets the statement's rows
-// apart from the register's.
-const LRGBColor kReconcileListColor{95 << 8, 158 << 8, 195 << 8};
 // The two amount columns are edited in place.
 const LVExtCol kReconcileCellKinds[] = {{kReconcileColumnPayment, 3}, {kReconcileColumnDeposit, 3}, {-1, 0}};
 
@@ -153,7 +150,6 @@ void LReconcileWindow::OnInitDialog() {
   AddListCheckBoxColumn(kIdReconcileList);
   SetListCheckBoxColumnTitle(kIdReconcileList, "R   ");
   SetAmountColumnTitles(this, kIdReconcileList, kReconcileColumnPayment, kReconcileColumnDeposit, pModel->bAsset);
-  SetListBackgroundColor(kIdReconcileList, kReconcileListColor);
   ShowListColumn(kIdReconcileList, kReconcileColumnKey, false);
   ShowListColumn(kIdReconcileList, kReconcileColumnSplit, false);
   SetListCheckCommand(kIdReconcileList, kCmdReconcileCheck);

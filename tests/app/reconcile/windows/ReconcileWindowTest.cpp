@@ -400,13 +400,14 @@ TEST_F(ReconcileWindow, DatesFollowTheChosenDateFormat) {
   }
 }
 
-// The list keeps the window's blue for the rows not selected, and a row
-// the user selects (by a click on its date) stands out from them as in the
-// other lists: its painted colour, read from a picture of the list, is the
-// list's selection colour, far from the blue, and its text keeps a strong
+// The list has the standard look of the register's: the rows not selected
+// show the list's own base colours (a list coloured all over looks selected
+// everywhere), and a row the user selects (by a click on its date) stands
+// out from them: its painted colour, read from a picture of the list, is the
+// list's selection colour, far from the others, and its text keeps a strong
 // contrast with it.
 TEST_F(ReconcileWindow, SelectedRowsStandOutFromTheOthers) {
-  QColor selected, unselected, text, highlight;
+  QColor selected, unselected, text, highlight, base, alternate;
   Reconcile("950.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
               LCocoaListViewImpl* view = ListOf(w);
               ASSERT_NE(view, nullptr);
@@ -429,15 +430,17 @@ TEST_F(ReconcileWindow, SelectedRowsStandOutFromTheOthers) {
               unselected = colourAt(deposit_);
               text = view->palette().color(QPalette::Inactive, QPalette::HighlightedText);
               highlight = view->palette().color(QPalette::Inactive, QPalette::Highlight);
+              base = view->palette().color(QPalette::Inactive, QPalette::Base);
+              alternate = view->palette().color(QPalette::Inactive, QPalette::AlternateBase);
               EXPECT_FALSE(SaveWidgetScreenshot(w->hWindow, "reconcile-window-selected-row").empty());
               Click(Control(w, kCmdCancel));
             })});
   auto distance = [](const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
   };
-  // The rows not selected keep the window's blue.
-  EXPECT_EQ(unselected, QColor(95, 158, 195));
-  // The selected row shows the selection colour, far from the blue.
+  // The rows not selected show the list's base colours, as the register's.
+  EXPECT_TRUE(unselected == base || unselected == alternate) << unselected.name().toStdString();
+  // The selected row shows the selection colour, far from the others.
   EXPECT_LE(distance(selected, highlight), 6) << selected.name().toStdString();
   EXPECT_GE(distance(selected, unselected), 200) << selected.name().toStdString();
   // Its text reads well on it.
