@@ -1,7 +1,8 @@
 // The help pages name the fields of their windows as the windows show them:
-// every field a page names (in bold) is the text of a label, box, button,
-// group, column or toolbar button of the window whose Help opens the page,
-// read from the window as it opens; and each checked page names some.
+// every field a page names (in bold), and every button it tells the reader to
+// press or click, is the text of a label, box, button, group, column or
+// toolbar button of the window whose Help opens the page, read from the
+// window as it opens; and each checked page names some.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -28,6 +29,7 @@
 #include "app/settings/LEmailSettings.h"
 #include "app/settings/LFaxSettings.h"
 #include "app/settings/LOptionsPages.h"
+#include "app/settings/LPasswordDialogs.h"
 #include "app/shell/LAccountDialog.h"
 #include "app/transactions/LCategoriesWindow.h"
 #include "app/transactions/LJournalModel.h"
@@ -82,6 +84,14 @@ std::vector<std::string> NamedFields(const char* topic) {
     fields.push_back(
         Plain(QTextDocumentFragment::fromHtml(html).toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' '))));
   }
+  // A button named without bold: "press OK", "click Cancel". The keys a page
+  // tells the reader to press are no buttons.
+  static const QRegularExpression pressed(QStringLiteral("\\b(?:[Pp]ress|[Cc]lick)\\s+([A-Z][A-Za-z]*)\\b"));
+  static const std::set<std::string> keys{"Return", "Enter", "Escape", "Tab", "Delete", "Space", "Ctrl", "Shift"};
+  for (auto match = pressed.globalMatch(page); match.hasNext();) {
+    const std::string name = match.next().captured(1).toStdString();
+    if (!keys.count(name)) fields.push_back(name);
+  }
   return fields;
 }
 
@@ -118,6 +128,8 @@ const DialogPage kDialogPages[] = {
     {"regional", &kRegionalPage},
     {"security", &kSecurityPage},
     {"other", &kOtherPage},
+    {"passwordchange", &kChangePasswordDialogInfo},
+    {"passwordremove", &kRemovePasswordDialogInfo},
 };
 
 // Every field the page names is among the window's texts, and the page
