@@ -26,6 +26,7 @@ constexpr LKeyBinding kBudgetsListBindings[kBudgetsListKeyCount] = {
     {kKeyCommandN, kCmdBudgetNew},
     {kKeyCommandO, kCmdBudgetEdit},
     {kKeyValueForwardDelete, kCmdBudgetDelete},
+    {kKeyValueReturn, kCmdBudgetEdit},
 };
 // Fills the table before main runs.
 const LKeyTableFiller kBudgetsListKeysFiller(gBudgetsListKeys, kBudgetsListBindings);

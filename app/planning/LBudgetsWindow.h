@@ -29,7 +29,7 @@ constexpr int kCmdBudgetNameEdited = 1022;  // posted: a name edited in place, o
 
 // The window's keys: its key translation, menu and context menu shortcuts
 // and toolbar tool tips.
-constexpr int kBudgetsListKeyCount = 3;
+constexpr int kBudgetsListKeyCount = 4;
 extern LKeyToCommandMap gBudgetsListKeys[kBudgetsListKeyCount];
 
 // Run opens it at its saved placement "BudgetsList" (50 x 25 character

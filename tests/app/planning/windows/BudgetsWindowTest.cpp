@@ -575,24 +575,30 @@ TEST_F(BudgetsWindows, BudgetReportFiguresEqualTheBooksSums) {
   EXPECT_EQ(fromWindow, expected);
 }
 
-// Ctrl+O in the list opens the selected budget's sheet, as the Edit button
-// does; Cancel keeps the budget as it was.
-TEST_F(BudgetsWindows, ControlOOpensTheSelectedBudget) {
+// Ctrl+O or Return in the list opens the selected budget's sheet, as the
+// Edit button does and Return does in the other lists; Cancel keeps the
+// budget as it was.
+TEST_F(BudgetsWindows, ControlOOrReturnOpensTheSelectedBudget) {
   AddHomeBudget();
   const std::string before = Sql("SELECT * FROM Budgets; SELECT * FROM BudgetCategories;");
-  std::string title;
-  Budgets({WhenBudgets([](LBudgetsWindow* w) {
-             SelectRows(w, kIdBudgetList, 0, {"Home"});
-             w->SendCommand(kCmdBudgetSelection);
-             PressKey(w->GetListView(kIdBudgetList), Qt::Key_O, Qt::ControlModifier);
-           }),
-           WhenWindow<LPropertySheet>([&](LPropertySheet* sheet) {
-             title = sheet->szTitle;
-             Click(Control(sheet, kCmdCancel));
-           }),
-           CloseBudgets()});
-  EXPECT_EQ(title, "Budget Properties");
-  EXPECT_EQ(Sql("SELECT * FROM Budgets; SELECT * FROM BudgetCategories;"), before);
+  const std::pair<const char*, QKeyCombination> keys[] = {{"Ctrl+O", Qt::ControlModifier | Qt::Key_O},
+                                                          {"Return", QKeyCombination(Qt::Key_Return)}};
+  for (const auto& [name, key] : keys) {
+    SCOPED_TRACE(name);
+    std::string title;
+    Budgets({WhenBudgets([key = key](LBudgetsWindow* w) {
+               SelectRows(w, kIdBudgetList, 0, {"Home"});
+               w->SendCommand(kCmdBudgetSelection);
+               PressKey(w->GetListView(kIdBudgetList), key.key(), key.keyboardModifiers());
+             }),
+             WhenWindow<LPropertySheet>([&](LPropertySheet* sheet) {
+               title = sheet->szTitle;
+               Click(Control(sheet, kCmdCancel));
+             }),
+             CloseBudgets()});
+    EXPECT_EQ(title, "Budget Properties");
+    EXPECT_EQ(Sql("SELECT * FROM Budgets; SELECT * FROM BudgetCategories;"), before);
+  }
 }
 
 // A write refused at Finish keeps nothing: no budget, no account or amount
