@@ -44,6 +44,35 @@ TEST(ButtonKinds, EachKindAnswersOnlyItsOwnTest) {
   EXPECT_FALSE(other->isTypeHelpButton());
 }
 
+// Tab to the "?" button shows it: its ring is painted in the selection
+// colour while it holds the focus, and not before.
+TEST(ButtonKinds, HelpButtonShowsTheFocusInItsPixels) {
+  auto w = MakeShownWindow();
+  QWidget* first = w->AddButton(5, "First", nullptr, 10, 10, 100, 24);
+  auto* help = dynamic_cast<LCocoaButtonImpl*>(w->AddHelpButton(10, 50));
+  ASSERT_NE(help, nullptr);
+  const QColor highlight = help->palette().color(QPalette::Highlight);
+  auto highlighted = [&] {
+    const QImage image = help->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green()) +
+                std::abs(c.blue() - highlight.blue()) <=
+            24)
+          ++count;
+      }
+    return count;
+  };
+  first->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_EQ(highlighted(), 0);
+  QTest::keyClick(first, Qt::Key_Tab);
+  ASSERT_TRUE(help->hasFocus());
+  EXPECT_GE(highlighted(), 20);
+}
+
 TEST(ButtonKinds, DownCommandSendsUpAfterTracking) {
   auto w = MakeShownWindow();
   auto* button = dynamic_cast<LCocoaButtonImpl*>(w->AddButton(7, "Hold", nullptr, 10, 10, 100, 24));

@@ -400,7 +400,12 @@ void LCocoaButtonImpl::paintEvent(QPaintEvent* event) {
     int side = qMin(width(), height()) - 4;
     QRect circle(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(palette().color(QPalette::Mid));
+    // With the keyboard focus the ring takes the selection colour, so that
+    // Tab shows where it went.
+    if (hasFocus())
+      painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    else
+      painter.setPen(palette().color(QPalette::Mid));
     painter.setBrush(QAbstractButton::isDown() ? palette().color(QPalette::Mid) : palette().color(QPalette::Button));
     painter.drawEllipse(circle);
     QFont font = painter.font();
