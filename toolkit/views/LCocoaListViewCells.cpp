@@ -268,6 +268,9 @@ void LCocoaListViewCells::openPullDown(const QModelIndex& index) {
   QRect at = listView->visualRect(index);
   menu->setMinimumWidth(at.width());
   menu->popup(listView->viewport()->mapToGlobal(at.bottomLeft()), menu->activeAction());
+  // A menu of more items than it shows scrolls only once it is laid out:
+  // the selected item is made current again, which brings it into sight.
+  if (QAction* active = menu->activeAction()) menu->setActiveAction(active);
 }
 
 void LCocoaListViewCells::openComboBox(const QModelIndex& index) {

@@ -195,5 +195,51 @@ TEST_F(SplitWindow, ABareNameIsTheTopLevelCategoryAndAmpersandsShow) {
   EXPECT_EQ(Lines(key), "-10000|906|");
 }
 
+// The category pick-list opens at the line's category, as a combo box's
+// list does: that item is the current one and in sight, whichever of many
+// categories it is.
+TEST_F(SplitWindow, CategoryPickListOpensAtTheLinesCategory) {
+  std::string values;
+  for (int i = 0; i < 40; ++i)
+    values += std::string(i ? ", " : "") + "(" + std::to_string(910 + i) + ", 'Kind " + (i < 10 ? "0" : "") +
+              std::to_string(i) + "', 0, 0, 1, 0)";
+  Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES " + values + ";");
+  for (const char* category : {"Kind 31", "Kind 05", "Kind 22"}) {
+    SCOPED_TRACE(category);
+    QString current;
+    bool inSight = false;
+    Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                     Type(d, kIdEntryAmount, "100.00");
+                     Click(Control(d, kIdEntrySplit));
+                   }),
+                   WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
+                     PickCategory(w, 0, category);
+                     // Opened again on the line with its category.
+                     auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdSplitList));
+                     ASSERT_NE(view, nullptr);
+                     const QModelIndex cell = view->manager()->indexOfRow(0, kSplitCategoryColumn);
+                     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                     QMenu* menu = LCocoaListViewCells::of(view)->_openedPDL;
+                     ASSERT_NE(menu, nullptr);
+                     ASSERT_TRUE(menu->isVisible());
+                     if (QAction* active = menu->activeAction()) {
+                       current = active->iconText();
+                       inSight = menu->rect().contains(menu->actionGeometry(active));
+                     }
+                     EXPECT_FALSE(SaveWidgetScreenshot(menu, "split-category-menu-at-current").empty());
+                     menu->close();
+                   }),
+                   When(
+                       [] {
+                         return Modal<LSplitTransactionsWindow>() &&
+                                Modal<LSplitTransactionsWindow>()->hWindow->isActiveWindow();
+                       },
+                       [] { Click(Control(Modal<LSplitTransactionsWindow>(), kCmdCancel)); }),
+                   WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) { Click(Control(d, kCmdCancel)); })});
+    EXPECT_EQ(current.toStdString(), category);
+    EXPECT_TRUE(inSight);
+  }
+}
+
 }  // namespace
 }  // namespace pwtest
