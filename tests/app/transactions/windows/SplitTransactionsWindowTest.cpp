@@ -33,6 +33,16 @@ void EditCell(LWindow* w, int row, int column, const char* text) {
   EditListCellText(w, kIdSplitList, row, column, text);
 }
 
+// One click on the row's category cell: the pick-list it opens (null when
+// none).
+QMenu* ClickCategoryCell(LWindow* w, int row) {
+  auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdSplitList));
+  if (!view) return nullptr;
+  const QModelIndex cell = view->manager()->indexOfRow(row, kSplitCategoryColumn);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+  return LCocoaListViewCells::of(view)->_openedPDL;
+}
+
 class SplitWindow : public EntryWindows {
  protected:
   void SetUp() override {
@@ -169,11 +179,7 @@ TEST_F(SplitWindow, ABareNameIsTheTopLevelCategoryAndAmpersandsShow) {
                  }),
                  WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
                    // The menu as the user reads it (mnemonic marks taken out).
-                   auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdSplitList));
-                   ASSERT_NE(view, nullptr);
-                   const QModelIndex cell = view->manager()->indexOfRow(0, kSplitCategoryColumn);
-                   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-                   QMenu* menu = LCocoaListViewCells::of(view)->_openedPDL;
+                   QMenu* menu = ClickCategoryCell(w, 0);
                    ASSERT_NE(menu, nullptr);
                    for (QAction* item : menu->actions()) shown << item->iconText();
                    EXPECT_FALSE(SaveWidgetScreenshot(menu, "split-category-menu").empty());
@@ -215,11 +221,7 @@ TEST_F(SplitWindow, CategoryPickListOpensAtTheLinesCategory) {
                    WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
                      PickCategory(w, 0, category);
                      // Opened again on the line with its category.
-                     auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdSplitList));
-                     ASSERT_NE(view, nullptr);
-                     const QModelIndex cell = view->manager()->indexOfRow(0, kSplitCategoryColumn);
-                     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-                     QMenu* menu = LCocoaListViewCells::of(view)->_openedPDL;
+                     QMenu* menu = ClickCategoryCell(w, 0);
                      ASSERT_NE(menu, nullptr);
                      ASSERT_TRUE(menu->isVisible());
                      if (QAction* active = menu->activeAction()) {
