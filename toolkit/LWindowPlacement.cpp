@@ -1,7 +1,10 @@
 // Window position and size in global pixels, and the saving and restoring of
 // a window's placement in the preferences ("X", "Y", "Width", "Height",
-// "Maximized" in a section named after the window).
+// "Maximized" in a section named after the window). The preferences keep the
+// placement in points, the pixels of scale 1, so that a window saved at one
+// scale opens at the same size on the screen at another.
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/LPreferences.h"
 #include "toolkit/LScreenGeometry.h"
@@ -81,13 +84,15 @@ void LWindow::SaveWindowPlacement(const char* sectionName) {
     GetClientSize(&width, &height);
   }
   GetPlacementInsets(&insetWidth, &insetHeight);
+  const double s = GetBackingScaleFactor();
+  auto points = [s](int pixels) { return static_cast<int>(std::lround(pixels / s)); };
   // Each key stands on its own: one that cannot be written leaves the
   // others as they are saved.
   SetProfileString(sectionName, "Maximized", maximized ? "1" : "0");
-  SetProfileInt(sectionName, "X", x);
-  SetProfileInt(sectionName, "Y", y);
-  SetProfileInt(sectionName, "Width", width - insetWidth);
-  SetProfileInt(sectionName, "Height", height - insetHeight);
+  SetProfileInt(sectionName, "X", points(x));
+  SetProfileInt(sectionName, "Y", points(y));
+  SetProfileInt(sectionName, "Width", points(width - insetWidth));
+  SetProfileInt(sectionName, "Height", points(height - insetHeight));
 }
 
 void LWindow::RestoreWindowPlacement(const char* sectionName, int defaultWidth, int defaultHeight, int minWidth,
@@ -112,10 +117,15 @@ void LWindow::RestoreWindowPlacement(const char* sectionName, int defaultWidth, 
   saved.hasX = saved.hasY = saved.hasWidth = saved.hasHeight = true;
   // The frame's corner, from the client area's.
   const int frameLeft = RoundPixels(margins.left * s), frameTop = RoundPixels(margins.top * s);
-  saved.x = ProfileValueExists(sectionName, "X") ? GetProfileInt(sectionName, "X", 0) - frameLeft : 200;
-  saved.y = ProfileValueExists(sectionName, "Y") ? GetProfileInt(sectionName, "Y", 0) - frameTop : 200;
-  saved.width = GetProfileInt(sectionName, "Width", defaultWidth) + extraWidth;
-  saved.height = GetProfileInt(sectionName, "Height", defaultHeight) + extraHeight;
+  // A saved value in points, in pixels at this scale; the fallback is in pixels.
+  auto pixels = [&](const char* key, int fallback) {
+    return ProfileValueExists(sectionName, key) ? static_cast<int>(std::lround(GetProfileInt(sectionName, key, 0) * s))
+                                                : fallback;
+  };
+  saved.x = pixels("X", 200 + frameLeft) - frameLeft;
+  saved.y = pixels("Y", 200 + frameTop) - frameTop;
+  saved.width = pixels("Width", defaultWidth) + extraWidth;
+  saved.height = pixels("Height", defaultHeight) + extraHeight;
   // The saved rectangle goes back onto the screen that holds most of it;
   // one on no screen any more comes back on the window's own screen.
   LScreenList screens = GetScreenList();

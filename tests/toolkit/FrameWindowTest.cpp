@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,12 +139,16 @@ void ExpectPlacement(LWindow* w, const Rect& saved) { EXPECT_EQ(ClientRect(w), s
 // system draws is known from then on.
 void ShowAFirstWindow();
 
+// The preferences keep a placement in points: the pixels of scale 1.
+int Points(int pixels) { return static_cast<int>(std::lround(pixels / Scale())); }
+
+// Saves a placement given in pixels at this scale, as the window saves it.
 void SavePlacement(const char* section, const Rect& r) {
   SetProfileString(section, "Maximized", "0");
-  SetProfileInt(section, "X", r[0]);
-  SetProfileInt(section, "Y", r[1]);
-  SetProfileInt(section, "Width", r[2]);
-  SetProfileInt(section, "Height", r[3]);
+  SetProfileInt(section, "X", Points(r[0]));
+  SetProfileInt(section, "Y", Points(r[1]));
+  SetProfileInt(section, "Width", Points(r[2]));
+  SetProfileInt(section, "Height", Points(r[3]));
 }
 
 // A status bar stand-in: a control with the status bar's id, 20 points
@@ -260,11 +265,12 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
   // The status bar sits along the bottom, right under the laid-out area.
   EXPECT_EQ(statusTop, last[1] + last[3]);
   // Closing saves the placement: the client area, toolbar and status bar
-  // included.
-  EXPECT_EQ(GetProfileInt("FrameTest", "X", 0), client[0]);
-  EXPECT_EQ(GetProfileInt("FrameTest", "Y", 0), client[1]);
-  EXPECT_EQ(GetProfileInt("FrameTest", "Width", 0), client[2]);
-  EXPECT_EQ(GetProfileInt("FrameTest", "Height", 0), client[3]);
+  // included, in points, so that it opens as large on the screen at either
+  // scale.
+  EXPECT_EQ(GetProfileInt("FrameTest", "X", 0), Points(client[0]));
+  EXPECT_EQ(GetProfileInt("FrameTest", "Y", 0), Points(client[1]));
+  EXPECT_EQ(GetProfileInt("FrameTest", "Width", 0), Points(client[2]));
+  EXPECT_EQ(GetProfileInt("FrameTest", "Height", 0), Points(client[3]));
 }
 
 // A window with no saved place opens centred on the window it belongs to,
