@@ -111,8 +111,9 @@ void LInvestmentDialog::OnInitDialog() {
   ParseDateTime(&date, form.szDate, "00:00:00");
   SetDateTime(kIdInvestmentDate, &date);
   SelectPullDownItem(kIdInvestmentType, FindPullDownItemByData(kIdInvestmentType, static_cast<uint64_t>(form.nType)));
-  const int security = FindComboItemByData(kIdInvestmentSecurity, static_cast<uint64_t>(form.nSecurity));
-  if (security >= 0) SelectComboItem(kIdInvestmentSecurity, security);
+  // A security deleted since is shown by its name and kept; a row without
+  // one shows an empty box.
+  securityBox.Show(this, kIdInvestmentSecurity, store, form.nSecurity);
   SetControlText(kIdInvestmentNote, form.strNote.c_str());
   SetControlText(kIdInvestmentShares, form.szSharesText);
   SetControlText(kIdInvestmentPrice, form.szPriceText);
@@ -138,13 +139,7 @@ int LInvestmentDialog::SelectedType() {
   return index >= 0 ? static_cast<int>(GetPullDownItemData(kIdInvestmentType, index)) : kInvestmentBuy;
 }
 
-int LInvestmentDialog::ChosenSecurity() {
-  char text[kShortTextSize];
-  GetComboText(kIdInvestmentSecurity, text);
-  TrimBlanks(text);
-  const int index = FindComboItemByText(kIdInvestmentSecurity, text);
-  return index >= 0 ? static_cast<int>(GetComboItemData(kIdInvestmentSecurity, index)) : 0;
-}
+int LInvestmentDialog::ChosenSecurity() { return securityBox.Chosen(this, kIdInvestmentSecurity); }
 
 void LInvestmentDialog::OnCommand(int command, int extraDetail) {
   switch (command) {
@@ -173,7 +168,7 @@ void LInvestmentDialog::OnSecurityLeft() {
   char name[kShortTextSize], price[kShortTextSize];
   GetComboText(kIdInvestmentSecurity, name);
   TrimBlanks(name);
-  if (!name[0]) return;
+  if (!name[0] || securityBox.ShowsKept(this, kIdInvestmentSecurity)) return;
   GetTrimmedControlText(kIdInvestmentPrice, price);
   const int64_t typedPrice = pProfile->IsValidAmount(price) ? ParseMoney(*pProfile, price) : 0;
   bool created = false;
@@ -208,13 +203,10 @@ bool LInvestmentDialog::OnOK() {
   LFormProblem problem;
   LFormResult result = SaveInvestmentForm(pProfile, &form, &problem);
   if (result == kFormNeedsConfirm) {
-    // A sale of more shares than are held: stored only on Yes; No (also
-    // Return) goes back to the form.
-    LMessageBox question(hView, problem.szMessage, problem.szTitle);
-    CopyStringBounded(question.button1, "Yes", sizeof question.button1);
-    CopyStringBounded(question.button2, "No", sizeof question.button2);
-    question.defaultButton = 2;
-    if (question.Show() != 1) return false;
+    // A save that leaves a holding short (a sale of more shares than are
+    // held, a buy lowered, moved or taken away): stored only on Yes; No
+    // (also Return) goes back to the form.
+    if (!ConfirmShortHolding(hView, problem)) return false;
     form.bShortSaleConfirmed = true;
     result = SaveInvestmentForm(pProfile, &form, &problem);
   }
@@ -231,6 +223,14 @@ bool LInvestmentDialog::OnOK() {
       ShowErrorMessage("The investment was not written: the data file could not be changed. Nothing was saved.");
       return false;
   }
+}
+
+bool ConfirmShortHolding(LNativeView owner, const LFormProblem& problem) {
+  LMessageBox question(owner, problem.szMessage, problem.szTitle);
+  CopyStringBounded(question.button1, "Yes", sizeof question.button1);
+  CopyStringBounded(question.button2, "No", sizeof question.button2);
+  question.defaultButton = 2;
+  return question.Show() == 1;
 }
 
 bool RunInvestmentDialogWindow(const LShellWindowArgs& args) {

@@ -10,6 +10,7 @@
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LShellWindowArgs.h"
 #include "app/planning/LInvestmentForm.h"
+#include "app/planning/LSecurityBox.h"
 #include "datastore/LDocument.h"
 
 // Controls (the layout table's ids) and commands.
@@ -48,7 +49,8 @@ class LInvestmentDialog : public LRecordDialog {
   // Enables the amount fields the type uses; label 123 names the total.
   void OnTypeChanged();
   // A typed security name: the security of that name, created with the
-  // typed price when there is none.
+  // typed price when there is none. The name of the stored row's security,
+  // deleted since, stays that security.
   void OnSecurityLeft();
 
   LProfile* pProfile;                         // the document; not owned
@@ -58,9 +60,17 @@ class LInvestmentDialog : public LRecordDialog {
 
  private:
   int SelectedType();
-  // The key of the security item whose text is the box's text; 0 when none.
+  // The key of the security item whose text is the box's text (or of the
+  // stored row's security, deleted since, while the box shows its name); 0
+  // when none.
   int ChosenSecurity();
+  LSecurityBox securityBox;  // the stored row's security in the box
 };
+
+// The question of a write that leaves a holding short (kFormNeedsConfirm of
+// SaveInvestmentForm or DeleteInvestmentRows), with its heading, over the
+// view: true on Yes; No, Return, Escape and the close box answer no.
+bool ConfirmShortHolding(LNativeView owner, const LFormProblem& problem);
 
 // Runs the dialog over the view for the account and the investment (empty
 // or "0": a new one); true when it ended with OK.

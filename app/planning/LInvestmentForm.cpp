@@ -5,7 +5,9 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "app/planning/LInvestmentHoldings.h"
 #include "datastore/LAccountsTable.h"
 #include "datastore/LInvestmentsTable.h"
 #include "datastore/LFinance.h"
@@ -18,47 +20,6 @@ namespace {
 // The text of the box when the type uses the field; empty otherwise.
 const char* UsedText(int type, LInvestmentField field, const char* text) {
   return InvestmentFieldUsed(type, field) ? text : "";
-}
-
-// The live buys, sells and dividends of the security in the account, the
-// investment of `leftOut` (0: none) not counted: their shares up to the
-// date (?3), then those of each later day.
-#define PW_HOLDING_ROWS                                                                                          \
-  "FROM Investments WHERE Account = ?1 AND IFNULL(Security, 0) = ?2 AND Deleted = 0 AND CAST(InvestmentType AS " \
-  "INTEGER) IN (0, 1, 2) AND ID IS NOT ?4"
-constexpr const char* kSharesHeldSQL =
-    "SELECT IFNULL(SUM(NumberOfShares), 0) " PW_HOLDING_ROWS " AND TransactionDate <= DATE(?3)";
-constexpr const char* kLaterSharesSQL = "SELECT TransactionDate, SUM(NumberOfShares) " PW_HOLDING_ROWS
-                                        " AND TransactionDate > DATE(?3) GROUP BY TransactionDate ORDER BY 1";
-#undef PW_HOLDING_ROWS
-
-// The shares of the security the account holds on the date, and the fewest
-// it holds on a later day (the rows above) with the first such day.
-struct LHolding {
-  int64_t nOnDate = 0;
-  int64_t nLowestLater = 0;  // nOnDate when no later day holds fewer
-  std::string strLowestDay;  // "YYYY-MM-DD" of nLowestLater; empty when none holds fewer
-};
-
-LHolding SharesHeldFrom(LDataStore* store, int account, int security, const char* date, int64_t leftOut) {
-  auto bind = [&](LSQLStatement& rows) {
-    rows.BindInt64(1, account);
-    rows.BindInt64(2, security);
-    rows.BindText(3, date);
-    rows.BindInt64(4, leftOut);
-  };
-  LSQLStatement upToDate(store, kSharesHeldSQL), laterDays(store, kLaterSharesSQL);
-  bind(upToDate);
-  bind(laterDays);
-  LHolding holding;
-  int64_t held = holding.nOnDate = holding.nLowestLater = upToDate.Step() ? upToDate.GetInt64(0, 0) : 0;
-  while (laterDays.Step()) {
-    held += laterDays.GetInt64(1, 0);
-    if (held >= holding.nLowestLater) continue;
-    holding.nLowestLater = held;
-    holding.strLowestDay = laterDays.GetText(0);
-  }
-  return holding;
 }
 
 }  // namespace
@@ -145,7 +106,6 @@ LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormPr
   FormatDate(date, dateText);
 
   // 4.-5. The total worked out and the signs turned for storing.
-  const int shares = amounts.nShares;
   if (!PrepareInvestmentAmounts(type, amounts)) {
     char limit[kShortTextSize], message[kShortTextSize];
     FormatMoney(*profile, kMoneyLimit, limit, "", false);
@@ -154,43 +114,32 @@ LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormPr
   }
   const int security = form->nSecurity > 0 ? form->nSecurity : 0;
 
-  // 6. The row.
+  // 6. The row. The stored one and the holdings are read in the write's
+  // own transaction, so the question is about the book as it will be.
   LInvestmentsTable investments(store);
   const bool stored = !IsNewRecordKey(form->szKey);
-  bool cleared = false;
-  if (stored) {
-    LTransaction row;
-    if (!investments.GetLiveRecord(row, form->szKey))
-      return problem->Set(0, "Cannot open transaction and save changes.", "Edit Investment");
-    cleared = row.GetBool("Cleared", false);
-  }
-  // A sale of more than is held, on its date or on any later day (a sale
-  // dated back before later sales), is more often a slip than a short sale:
-  // the user says which.
-  if (type == kInvestmentSell && !form->bShortSaleConfirmed) {
-    const LHolding held =
-        SharesHeldFrom(store, form->nAccount, security, dateText, stored ? ParseInt64(form->szKey) : 0);
-    if (shares > held.nOnDate || shares > held.nLowestLater) {
-      // Short on its own date, else first on the later day that holds fewest.
-      const bool onDate = shares > held.nOnDate;
-      char question[kShortTextSize], day[kShortTextSize];
-      if (onDate) {
-        CopyStringBounded(day, "that date", sizeof day);
-      } else {
-        char shown[kShortTextSize];
-        FormatLocaleDate(held.strLowestDay.c_str(), shown);
-        SNPrintf(day, sizeof day, "%s, after a later sale", shown);
-      }
-      SNPrintf(question, sizeof question,
-               "This sale of %d shares is more than the %lld shares of the security that the account holds on "
-               "%s.\r\n\r\nDo you want to save it as a short sale?",
-               shares, static_cast<long long>(onDate ? held.nOnDate : held.nLowestLater), day);
-      problem->Set(kInvestmentSharesControl, question, stored ? "Edit Investment" : "Add Investment");
-      return kFormNeedsConfirm;
-    }
-  }
   LSQLWriteTransaction transaction(store);
   if (!transaction.IsActive()) return kFormNotWritten;
+  bool cleared = false;
+  std::vector<LHoldingRow> replaced;
+  if (stored) {
+    LTransaction row;
+    LHoldingRow held;
+    if (!investments.GetLiveRecord(row, form->szKey) || !ReadHoldingRow(store, form->szKey, &held))
+      return problem->Set(0, "Cannot open transaction and save changes.", "Edit Investment");
+    cleared = row.GetBool("Cleared", false);
+    replaced.push_back(held);
+  }
+  // A save that leaves a holding short (a sale of more than is held, on its
+  // date or on a later day, or a buy lowered, moved or changed) is more
+  // often a slip than a short sale: the user says which.
+  if (!form->bShortSaleConfirmed) {
+    LHoldingRow written{.nAccount = form->nAccount, .nSecurity = security, .nType = type, .nShares = amounts.nShares};
+    CopyStringBounded(written.szDate, dateText, sizeof written.szDate);
+    const LFormResult asked =
+        CheckHoldingsLeftShort(*profile, replaced, &written, stored ? "Edit Investment" : "Add Investment", problem);
+    if (asked != kFormSaved) return asked;
+  }
   char key[kShortTextSize] = "";
   const LInvestmentFields fields{.nAccount = form->nAccount,
                                  .szNote = form->strNote.c_str(),

@@ -43,8 +43,9 @@ struct LInvestmentForm {
   char szPriceText[kShortTextSize] = {};
   char szCommissionText[kShortTextSize] = {};
   char szTotalText[kShortTextSize] = {};
-  // The user agreed to store a sale of more shares than the account holds
-  // (a short sale) after being asked.
+  // The user agreed, after being asked, to store what leaves a holding
+  // short: a sale of more shares than the account holds (a short sale), or
+  // a change of a buy that leaves too few for the later sales.
   bool bShortSaleConfirmed = false;
 };
 
@@ -60,8 +61,10 @@ bool LoadInvestmentForm(LProfile* profile, const char* key, LInvestmentForm* for
 // one rewritten keeping its Cleared. kFormSaved; kFormInvalid with the
 // problem (control 0: "Cannot open transaction and save changes.", titled
 // "Edit Investment", when the stored one is gone); kFormNeedsConfirm, with
-// the question and its heading in the problem, when a sale is of more
-// shares of the security than the account holds on its date or on any
-// later day (its other rows up to each day, the edited one left out) and
-// the form does not say the user agreed; kFormNotWritten when a write failed (nothing changed).
+// the question and its heading in the problem, when the save leaves a
+// holding short (CheckHoldingsLeftShort, LInvestmentHoldings.h: a sale of
+// more shares of the security than the account holds on its date or on any
+// later day, or a holding the save lowers below zero on some day) and the
+// form does not say the user agreed; the check is made in the save's write
+// transaction. kFormNotWritten when a write failed (nothing changed).
 LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormProblem* problem);

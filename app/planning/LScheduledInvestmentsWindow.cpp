@@ -177,8 +177,9 @@ void LScheduledInvestmentDialog::OnInitDialog() {
     nActionType = values.nAction;
     SelectPullDownItem(kIdInvSchedAction,
                        FindPullDownItemByData(kIdInvSchedAction, static_cast<uint64_t>(nActionType)));
-    const int security = FindComboItemByData(kIdInvSchedSecurity, static_cast<uint64_t>(values.nSecurity));
-    if (values.nSecurity != 0 && security >= 0) SelectComboItem(kIdInvSchedSecurity, security);
+    // A security deleted since is shown by its name and kept; none shows an
+    // empty box.
+    securityBox.Show(this, kIdInvSchedSecurity, pProfile->pStore, values.nSecurity);
     SetControlText(kIdInvSchedShares, values.szSharesText);
     SetControlText(kIdInvSchedPrice, values.szPriceText);
     SetControlText(kIdInvSchedCommission, values.szCommissionText);
@@ -231,7 +232,7 @@ void LScheduledInvestmentDialog::OnSecurityChosen() {
   char name[kShortTextSize], price[kShortTextSize];
   GetComboText(kIdInvSchedSecurity, name);
   TrimBlanks(name);
-  if (!name[0]) return;
+  if (!name[0] || securityBox.ShowsKept(this, kIdInvSchedSecurity)) return;
   GetTrimmedControlText(kIdInvSchedPrice, price);
   const int64_t typedPrice = pProfile->IsValidAmount(price) ? ParseMoney(*pProfile, price) : 0;
   bool created = false;
@@ -289,11 +290,8 @@ bool LScheduledInvestmentDialog::OnOK() {
   for (size_t i = 0; i < std::size(kAmountBoxes); ++i)
     if (InvestmentFieldUsed(form.nAction, kAmountBoxes[i].field))
       GetControlText(kAmountBoxes[i].id, texts[i], kShortTextSize);
-  char security[kShortTextSize];
-  GetComboText(kIdInvSchedSecurity, security);
-  TrimBlanks(security);
-  const int item = security[0] ? FindComboItemByText(kIdInvSchedSecurity, security) : -1;
-  form.nSecurityItem = item >= 0 ? static_cast<int>(GetComboItemData(kIdInvSchedSecurity, item)) : -1;
+  const int security = securityBox.Chosen(this, kIdInvSchedSecurity);
+  form.nSecurityItem = security > 0 ? security : -1;
   ReadSchedulePeriod(this, kPeriodControls, &form);
   form.bReminders = IsChecked(kIdInvSchedReminders);
   LFormProblem problem;

@@ -12,6 +12,7 @@
 #include "app/kit/LDialogLayout.h"
 #include "app/planning/LScheduleListWindow.h"
 #include "app/planning/LSchedulePeriodControls.h"
+#include "app/planning/LSecurityBox.h"
 #include "app/kit/LShellWindowArgs.h"
 
 // Controls of the dialog (the layout table's ids).
@@ -59,7 +60,8 @@ class LScheduledInvestmentDialog : public LRecordDialog {
   // Enables the amount boxes the action uses; a box turned off is emptied.
   void OnActionChanged();
   // A typed security name: that security, created with the typed price
-  // when there is none.
+  // when there is none. The name of the stored security, deleted since,
+  // stays that security.
   void OnSecurityChosen();
 
   LProfile* pProfile;                       // not owned
@@ -71,6 +73,7 @@ class LScheduledInvestmentDialog : public LRecordDialog {
  private:
   int SelectedAction();
   LScheduleDayFollower dayFollower;  // the day of the month following the next date
+  LSecurityBox securityBox;          // the stored security in the box
   // Enables the boxes the action uses; the texts stay.
   void EnableAmountBoxes(int action);
 };

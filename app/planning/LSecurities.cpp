@@ -2,6 +2,8 @@
 // dialog's values and save rule (LSecurities.h).
 #include "app/planning/LSecurities.h"
 
+#include <iterator>
+
 #include "app/planning/LInvestments.h"
 #include "datastore/LDocument.h"
 #include "foundation/LFormat.h"
@@ -13,6 +15,15 @@ bool ListSecurities(LSecuritiesTable& table, LRecordOrder order, LKeyedTextRows*
       StringPrintf("SELECT ID, SecurityName FROM Securities WHERE %s ORDER BY %s", kLiveWhenZero,
                    order == kRecordsByName ? "IFNULL(SecurityName, '') COLLATE NOCASE, rowid" : "rowid");
   return ReadKeyedTextRows(table.pStore, sql.c_str(), rows);
+}
+
+void ReadSecurityName(LSecuritiesTable& table, int key, char out[kShortTextSize]) {
+  out[0] = '\0';
+  if (key <= 0) return;
+  char keyText[kShortTextSize];
+  SNPrintf(keyText, sizeof keyText, "%d", key);
+  LTransaction security;
+  if (table.GetLiveRecord(security, keyText, true)) security.GetString("SecurityName", "", out);
 }
 
 bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text, std::vector<int64_t>* keys) {
@@ -106,9 +117,19 @@ LFormResult SaveSecurity(const LProfile& profile, LSecuritiesTable& table, const
   TrimBlanks(symbol);
   if (!name[0])
     return problem->Set(kSecurityNameControl, "Please enter a name for this security.", "Security name required");
+  // Prices are kept in the currency's minor units (cents): a digit past
+  // them would be cut off, so the message says how many the price may have.
+  static constexpr const char* kDigitWords[] = {"no", "one", "two", "three", "four"};
+  const int digits = profile.nCurrencyDigits > 0 ? profile.nCurrencyDigits : 0;
+  char invalid[kShortTextSize];
+  if (digits < static_cast<int>(std::size(kDigitWords)))
+    SNPrintf(invalid, sizeof invalid, "Please enter a valid price (at most %s decimal place%s).", kDigitWords[digits],
+             digits == 1 ? "" : "s");
+  else
+    SNPrintf(invalid, sizeof invalid, "Please enter a valid price (at most %d decimal places).", digits);
   int64_t amount = 0;
-  if (CheckAmountBox(profile, form.szPriceText, kSecurityPriceControl, "The price should not be negative.",
-                     "Please enter a valid price.", &amount, problem) != kFormSaved)
+  if (CheckAmountBox(profile, form.szPriceText, kSecurityPriceControl, "The price should not be negative.", invalid,
+                     &amount, problem) != kFormSaved)
     return kFormInvalid;
   const bool adding = IsNewRecordKey(form.szKey);
   const int other = table.FindIdByName(name);

@@ -24,6 +24,11 @@ constexpr int kSecurityPriceControl = 106;
 // investment dialog. The rows are replaced. False when the read failed.
 bool ListSecurities(LSecuritiesTable& table, LRecordOrder order, LKeyedTextRows* rows);
 
+// The name of the security of the key, live or deleted since (a row that
+// names a deleted security still shows its name); empty for 0 or a key no
+// row has.
+void ReadSecurityName(LSecuritiesTable& table, int key, char out[kShortTextSize]);
+
 // The sorted keys of the live securities whose name or symbol holds the
 // text, letter case ignored (LSecuritiesTable::NameOrSymbolContains over
 // every row), read with one statement. False when the read failed.
@@ -67,7 +72,9 @@ bool LoadSecurityForm(const LProfile& profile, LSecuritiesTable& table, const ch
 
 // The dialog's OK: the name (trimmed) must be given and must not be another
 // live security's, the price box must hold an amount that is not negative
-// (empty reads as 0). Adds the security or rewrites the edited one; its key
+// (empty reads as 0) with no more decimals than the currency keeps (the
+// refusal says how many: "Please enter a valid price (at most two decimal
+// places)."). Adds the security or rewrites the edited one; its key
 // goes to keyOut. kFormInvalid with the problem filled, kFormSaved, or
 // kFormNotWritten when the table refused (the security vanished) or the
 // write failed.

@@ -1,13 +1,15 @@
 // The main window's Add (kCmdAddTransaction), Delete (kCmdDelete) and
 // cleared check boxes (kCmdClearedChanged): new transactions and investments
 // through their dialogs, soft deletes of the selected rows after a
-// confirmation, and the Cleared marks written from the register. Each write
+// confirmation (and, for investments that leave a holding short, a second
+// one), and the Cleared marks written from the register. Each write
 // is one call of the engine, in one write transaction.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/planning/LInvestmentDialog.h"
+#include "app/planning/LInvestmentHoldings.h"
 #include "app/shell/MainDialogData.h"
 #include "app/transactions/LTransactionDialog.h"
 #include "datastore/LAppTables.h"
@@ -103,8 +105,16 @@ void MainDialog::DeleteSelectedInvestments() {
   if (!ConfirmAction(this, "Delete Investments", "Are you sure that you would like to delete the selected investments?",
                      "Delete"))
     return;
-  LInvestmentsTable investments(profile.pStore);
-  if (!investments.DeleteInvestments(SelectedKeys(nListID)))
+  // Deleting a buy can leave too few shares for the later sales: asked
+  // first, as the investment dialog asks.
+  const std::vector<std::string> keys = SelectedKeys(nListID);
+  LFormProblem problem;
+  LFormResult result = DeleteInvestmentRows(profile, keys, false, &problem);
+  if (result == kFormNeedsConfirm) {
+    if (!ConfirmShortHolding(hView, problem)) return;
+    result = DeleteInvestmentRows(profile, keys, true, &problem);
+  }
+  if (result != kFormSaved)
     ShowStyledMessage(hView, "Delete failed", "The selected investments could not be deleted.", kAlertStyleCritical);
   RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }

@@ -1,12 +1,15 @@
 // The investment dialog's side of the book: the amount-box check both
 // investment forms share, the fields each type uses, the lists, a stored
-// investment read back without its signs, and the OK rule with its refusals,
-// its writes and a write that fails.
+// investment read back without its signs, the OK rule with its refusals,
+// its writes and a write that fails, and the question of a save or delete
+// that leaves a holding short.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/planning/LInvestmentForm.h"
+#include "app/planning/LInvestmentHoldings.h"
 #include "app/planning/LSecurities.h"
 #include "tests/app/planning/PlanningTestUtil.h"
 
@@ -282,6 +285,82 @@ TEST_F(InvestmentForm, ASaleDatedBackIsCheckedAgainstTheLaterSales) {
   form.bShortSaleConfirmed = true;
   EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormSaved) << problem.szMessage;
   EXPECT_EQ(Query(lowest), "-1");
+}
+
+// What asks and what does not, on 100 shares of security 7 bought on
+// 12/01 and 10 on 12/16 with 50 sold on 12/17, and security 8 sold short
+// on 12/10 with the user's word: a save or delete asks when it lowers a
+// holding below zero on some day, not when it leaves one short as it was
+// (a note typed, a buy of the short security) or raises one. Each case
+// starts from the same rows; a question writes nothing.
+TEST_F(InvestmentForm, AChangeOrDeleteThatLeavesAHoldingShortNeedsConfirming) {
+  const std::string a = std::to_string(AddAccount(4));
+  const std::string rows =
+      "DELETE FROM Investments; INSERT INTO Investments (ID, Account, Amount, Note, TransactionDate, Cleared, "
+      "InvestmentType, Security, NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES "
+      "(921, " +
+      a + ", 0, '', '2026-12-01', 0, 0, 7, 100, -100, 0, -10000, 0), (922, " + a +
+      ", 0, '', '2026-12-16', 0, 0, 7, 10, -100, 0, -1000, 0), (923, " + a +
+      ", 0, '', '2026-12-17', 0, 1, 7, -50, 100, 0, 5000, 0), (924, " + a +
+      ", 0, '', '2026-12-10', 0, 1, 8, -5, 100, 0, 500, 0)";
+  struct Case {
+    const char* name;
+    const char* key;  // the row saved ("": a new one) or deleted
+    int type;         // -1: the rows of `key` and `also` deleted
+    int security;
+    const char* date;
+    const char* shares;
+    LFormResult result;
+    const char* also = "";  // a second row deleted with the first
+  };
+  const Case cases[] = {
+      {"a note typed", "921", kInvestmentBuy, 7, "2026-12-01", "100", kFormSaved},
+      {"a buy of the short security", "", kInvestmentBuy, 8, "2026-12-20", "1", kFormSaved},
+      {"the buy made a dividend of its shares", "921", kInvestmentDividend, 7, "2026-12-01", "100", kFormSaved},
+      {"the buy lowered to what the sale takes", "921", kInvestmentBuy, 7, "2026-12-01", "40", kFormSaved},
+      {"the buy lowered", "921", kInvestmentBuy, 7, "2026-12-01", "39", kFormNeedsConfirm},
+      {"the buy moved past the sale", "921", kInvestmentBuy, 7, "2026-12-18", "100", kFormNeedsConfirm},
+      {"the buy moved to the short security", "921", kInvestmentBuy, 8, "2026-12-01", "100", kFormNeedsConfirm},
+      {"the sale moved later", "923", kInvestmentSell, 7, "2026-12-20", "50", kFormSaved},
+      {"the later buy deleted", "922", -1, 0, "", "", kFormSaved},
+      {"the sale deleted", "923", -1, 0, "", "", kFormSaved},
+      {"the short sale deleted", "924", -1, 0, "", "", kFormSaved},
+      {"the first buy and the sale deleted", "921", -1, 0, "", "", kFormSaved, "923"},
+      {"the first buy deleted", "921", -1, 0, "", "", kFormNeedsConfirm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Query(rows);
+    const std::string before = Query(".dump");
+    LFormProblem problem;
+    if (c.type < 0) {
+      std::vector<std::string> keys = {c.key};
+      if (c.also[0]) keys.push_back(c.also);
+      EXPECT_EQ(DeleteInvestmentRows(profile_, keys, false, &problem), c.result);
+    } else {
+      LInvestmentForm form;
+      Set(form.szKey, c.key);
+      form.nAccount = std::stoi(a);
+      Set(form.szDate, c.date);
+      form.nType = c.type;
+      form.nSecurity = c.security;
+      Set(form.szSharesText, c.shares);
+      Set(form.szPriceText, "1.00");
+      form.strNote = "typed";
+      EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), c.result) << problem.szMessage;
+    }
+    if (c.result == kFormNeedsConfirm) {
+      EXPECT_EQ(Query(".dump"), before);
+      EXPECT_STREQ(problem.szTitle, c.type < 0 ? "Delete Investments" : "Edit Investment");
+    } else {
+      EXPECT_NE(Query(".dump"), before);
+    }
+  }
+  // Deleting once the user agreed.
+  Query(rows);
+  LFormProblem problem;
+  EXPECT_EQ(DeleteInvestmentRows(profile_, {"921"}, true, &problem), kFormSaved);
+  EXPECT_EQ(Query("SELECT ID FROM Investments WHERE Deleted = 1"), "921");
 }
 
 TEST_F(InvestmentForm, RefusalsAndAFailedWrite) {

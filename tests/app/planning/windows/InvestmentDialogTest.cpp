@@ -2,11 +2,13 @@
 // an investment account: a buy with a new security and its stored signs, the
 // same row shown again for editing, amounts with a negative sign refused, a
 // dividend whose disabled price still holds text, a write that fails, a
-// sale of more than is held asked about, the account's cash the same in
-// every window that shows it, the saved row selected after an edit, and a
-// date typed after a click on its year. The
+// sale of more than is held asked about, and any change or delete that
+// leaves a holding short, a row keeping its security deleted since, the
+// account's cash the same in every window that shows it, the saved row
+// selected after an edit, and a date typed after a click on its year. The
 // book is read with the sqlite3 tool. Screenshots of the dialog.
 #include <QTest>
+#include <functional>
 
 #include "app/planning/LBudgetPages.h"
 #include "app/planning/LBudgetsWindow.h"
@@ -314,6 +316,143 @@ TEST_F(InvestmentWindow, SellingMoreThanIsHeldAsksFirst) {
   }
   EXPECT_EQ(Sql("SELECT NumberOfShares, PricePaid FROM Investments WHERE InvestmentType = 1 ORDER BY ID;"),
             "-10|1300\n-2|1300");
+}
+
+// Rows of a security deleted since ("Zeta Fund", 1, with "Acme Bond", 2,
+// added after) and a row without a security, each edited with a note typed
+// and OK: the box shows the stored security's name, leaving it creates
+// nothing, and the row keeps its security, as the sqlite3 tool reads it;
+// the dividend moved to Acme Bond on purpose is the one row that changes.
+TEST_F(InvestmentWindow, AnEditKeepsTheSecurityDeletedSince) {
+  Sql("INSERT INTO Securities (ID, SecurityName, Symbol, Price, Deleted) VALUES (1, 'Zeta Fund', '', 0, 1), "
+      "(2, 'Acme Bond', '', 0, 0);"
+      "INSERT INTO Investments (ID, Account, Amount, Note, TransactionDate, InvestmentType, Security, "
+      "NumberOfShares, PricePaid, Commission, TotalCost, Cleared, Deleted) VALUES "
+      "(1, 9, 0, '', '2026-12-01', 0, 1, 100, -1000, 0, -100000, 0, 0), "
+      "(2, 9, 0, '', '2026-12-17', 1, 1, -50, 1000, 0, 50000, 0, 0), "
+      "(3, 9, 0, '', '2026-12-18', 2, 1, 0, 0, 0, -500, 0, 0), "
+      "(4, 9, 0, '', '2026-12-18', 2, 0, 0, 0, 0, -700, 0, 0), "
+      "(5, 9, 0, '', '2026-12-19', 2, 1, 0, 0, 0, -900, 0, 0);");
+  main->SelectPullDownItem(kIdPeriodSelector, kPeriodAll);
+  main->SendCommand(kCmdPeriodSelected);
+  struct Case {
+    const char* key;
+    const char* shown;   // the security box when the dialog opens
+    const char* chosen;  // typed into the box before OK; null: left as shown
+    const char* stored;  // Security afterwards
+  };
+  const Case cases[] = {
+      {"1", "Zeta Fund", nullptr, "1"},  // the buy
+      {"2", "Zeta Fund", nullptr, "1"},  // the sale
+      {"3", "Zeta Fund", nullptr, "1"},  // a dividend
+      {"4", "", nullptr, "0"},           // a dividend of no security
+      {"5", "Zeta Fund", "Acme Bond", "2"},
+  };
+  for (const Case& c : cases) {
+    SelectRow(c.key);
+    std::string shown;
+    Command(kCmdEdit, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+              shown = ComboText(d, kIdInvestmentSecurity);
+              if (c.chosen) Type(d, kIdInvestmentSecurity, c.chosen);
+              Control(d, kIdInvestmentSecurity)->setFocus(Qt::MouseFocusReason);
+              Leave(d, kIdInvestmentNote);
+              QTest::keyClicks(Control(d, kIdInvestmentNote), "edited");
+              Click(Control(d, kCmdOK));
+            })});
+    EXPECT_EQ(shown, c.shown) << c.key;
+    EXPECT_EQ(Sql(std::string("SELECT Security, Note FROM Investments WHERE ID = ") + c.key + ";"),
+              std::string(c.stored) + "|edited")
+        << c.key;
+  }
+  EXPECT_EQ(Sql("SELECT ID, SecurityName, Deleted FROM Securities ORDER BY ID;"), "1|Zeta Fund|1\n2|Acme Bond|0");
+}
+
+// 100 shares of Zeta Fund bought on 12/01 and 10 on 12/16, 50 sold on
+// 12/17: a change of the first buy that leaves the holding short on some
+// day asks first, as a sale of more than is held does; No keeps the book as
+// it was, Yes stores it. The holding is the running sum the sqlite3 tool
+// works out per account and security in date order.
+TEST_F(InvestmentWindow, AChangeThatLeavesAHoldingShortAsksFirst) {
+  Sql("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, AcctCurrentCheckNum, "
+      "LastReconciled, Deleted) VALUES (10, 'Second Brokerage', 4, 0, 0, 0, '0', 0);"
+      "INSERT INTO Securities (ID, SecurityName, Symbol, Price, Deleted) VALUES (1, 'Zeta Fund', '', 0, 0), "
+      "(2, 'Acme Bond', '', 0, 0);");
+  const std::string rows =
+      "DELETE FROM Investments; INSERT INTO Investments (ID, Account, Amount, Note, TransactionDate, "
+      "InvestmentType, Security, NumberOfShares, PricePaid, Commission, TotalCost, Cleared, Deleted) VALUES "
+      "(1, 9, 0, '', '2026-12-01', 0, 1, 100, -1000, 0, -100000, 0, 0), "
+      "(2, 9, 0, '', '2026-12-16', 0, 1, 10, -1000, 0, -10000, 0, 0), "
+      "(3, 9, 0, '', '2026-12-17', 1, 1, -50, 1000, 0, 50000, 0, 0);";
+  const std::string lowest =
+      "SELECT MIN(held) FROM (SELECT SUM(NumberOfShares) OVER (PARTITION BY Account, Security ORDER BY "
+      "TransactionDate) AS held FROM Investments WHERE Deleted = 0);";
+  const std::string book = "SELECT * FROM Investments ORDER BY ID;";
+  main->SelectPullDownItem(kIdPeriodSelector, kPeriodAll);
+  main->SendCommand(kCmdPeriodSelected);
+  char december17[kShortTextSize];
+  FormatLocaleDate("2026-12-17", december17);
+  auto shortOf = [&](const char* what, const char* shares, const char* ask) {
+    return std::string(what) + " leaves the account \"Brokerage\" short of " + shares + " shares of \"Zeta Fund\" on " +
+           december17 + ".\r\n\r\nDo you want to " + ask + " all the same?";
+  };
+  struct Case {
+    const char* name;
+    std::function<void(LInvestmentDialog*)> edit;  // null: the row deleted from the list
+    std::string question;                          // empty: none asked
+    const char* answer;
+    const char* lowest;  // the lowest holding afterwards
+  };
+  const Case cases[] = {
+      {"buy lowered", [](LInvestmentDialog* d) { Type(d, kIdInvestmentShares, "20"); },
+       shortOf("This change", "20", "save it"), "Yes", "-20"},
+      {"buy lowered, No", [](LInvestmentDialog* d) { Type(d, kIdInvestmentShares, "20"); },
+       shortOf("This change", "20", "save it"), "No", "60"},
+      {"buy lowered to what the sale takes", [](LInvestmentDialog* d) { Type(d, kIdInvestmentShares, "40"); }, "",
+       nullptr, "0"},
+      {"buy moved later",
+       [](LInvestmentDialog* d) {
+         TypeDate(d, kIdInvestmentDate, DateAsShownOrder(d, kIdInvestmentDate, 2026, 12, 18));
+       },
+       shortOf("This change", "40", "save it"), "No", "60"},
+      {"buy moved to another security",
+       [](LInvestmentDialog* d) {
+         Type(d, kIdInvestmentSecurity, "Acme Bond");
+         Leave(d, kIdInvestmentNote);
+       },
+       shortOf("This change", "40", "save it"), "No", "60"},
+      {"buy moved to another account",
+       [](LInvestmentDialog* d) { Choose(d, kIdInvestmentAccount, "Second Brokerage"); },
+       shortOf("This change", "40", "save it"), "No", "60"},
+      {"buy deleted", nullptr, shortOf("Deleting these investments", "40", "delete them"), "No", "60"},
+      {"buy deleted, Yes", nullptr, shortOf("Deleting these investments", "40", "delete them"), "Yes", "-40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sql(rows);
+    main->RefreshAfterDataChange(kRefreshList);
+    const std::string before = Sql(book);
+    SelectRow("1");
+    std::string question;
+    std::vector<Step> steps;
+    if (c.edit) {
+      steps.push_back(WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+        c.edit(d);
+        Click(Control(d, kCmdOK));
+      }));
+    } else {
+      steps.push_back(Answer("Delete Investments", "Delete"));
+    }
+    if (c.answer) steps.push_back(Answer(c.edit ? "Edit Investment" : "Delete Investments", c.answer, &question));
+    // No goes back to the dialog as it was typed.
+    if (c.edit && c.answer && std::string(c.answer) == "No")
+      steps.push_back(WhenWindow<LInvestmentDialog>([](LInvestmentDialog* d) { Click(Control(d, kCmdCancel)); }));
+    Command(c.edit ? kCmdEdit : kCmdDelete, std::move(steps));
+    EXPECT_EQ(question, c.question);
+    if (c.answer && std::string(c.answer) == "No") {
+      EXPECT_EQ(Sql(book), before);
+    }
+    EXPECT_EQ(Sql(lowest), c.lowest);
+  }
 }
 
 TEST_F(InvestmentWindow, NegativeAndMisreadAmountsAreRefused) {

@@ -3,9 +3,10 @@
 // a monthly purchase added and posted, a last occurrence skipped into the
 // old schedules, a schedule made from either side of a transfer and posted
 // as both sides, refused periods, a monthly buy of a security posted with
-// its signs, the boxes a dividend does not use, schedules into a deleted
-// account refused at Post and passed over at start-up, writes that fail,
-// and the day of the month following a typed next date. The book is read
+// its signs, the boxes a dividend does not use, a security deleted since
+// kept by its schedules, schedules into a deleted account refused at Post
+// and passed over at start-up, writes that fail, and the day of the month
+// following a typed next date. The book is read
 // with the sqlite3 tool. Screenshots of the two windows and the two
 // dialogs.
 #include <QAction>
@@ -521,6 +522,50 @@ TEST_F(ScheduleWindows, ScheduledSellLeavesTheProceedsLessTheCommission) {
             w->hWindow->close();
           })});
   EXPECT_EQ(listedWithoutTotal, Money(24500));
+}
+
+// A schedule of a security deleted since ("Zeta Fund", with "Acme Bond"
+// added after), edited and OK'd after the security box was left, and a
+// schedule made from an investment row of it: the box shows its name,
+// nothing is created and both keep its key, as the sqlite3 tool reads it.
+TEST_F(ScheduleWindows, ASecurityDeletedSinceIsShownAndKept) {
+  AddBrokerage();
+  Sql("INSERT INTO Securities (ID, SecurityName, Symbol, Price, Deleted) VALUES (1, 'Zeta Fund', '', 0, 1), "
+      "(2, 'Acme Bond', '', 0, 0);"
+      "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, Shares, PricePaid, Commission, "
+      "Cost, ReferencedAccount, NextTransactionDate, EndTransactionDate, TimePeriod, TimePeriodType, "
+      "NumberOfRecurringTransactionsLeft, Reminders, SplitTransaction, Deleted) VALUES (1, 9, 0, 1, 10, -2500, 0, "
+      "-25000, 0, '" +
+      NextMonth() + "', '', 1, 2, 0, 0, 0, 0);" +
+      "INSERT INTO Investments (ID, Account, Amount, Note, TransactionDate, Cleared, InvestmentType, Security, "
+      "NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES (1, 9, 0, '', '" +
+      Today() +
+      "', 0, 0, 1, 4, -1250, 0, -5000, 0);"
+      "DELETE FROM RecordKeys WHERE ListName = 'ScheduledInvestments';"
+      "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('ScheduledInvestments', 2);");
+  std::string edited, preset;
+  Command(kCmdScheduledInvestmentsPanel,
+          {WhenWindow<LScheduledInvestmentsWindow>([](LScheduledInvestmentsWindow* w) {
+             ClickRow(w, 0);
+             Press(w, Qt::Key_Return);
+           }),
+           WhenWindow<LScheduledInvestmentDialog>([&](LScheduledInvestmentDialog* d) {
+             edited = ComboText(d, kIdInvSchedSecurity);
+             Control(d, kIdInvSchedSecurity)->setFocus(Qt::MouseFocusReason);
+             Leave(d, kIdInvSchedShares);
+             Click(Control(d, kCmdOK));
+           }),
+           WhenWindow<LScheduledInvestmentsWindow>([](LScheduledInvestmentsWindow* w) { w->hWindow->close(); })});
+  ChooseAccount(kBrokerage);
+  SelectRow("1");
+  Command(kCmdScheduleInvestment, {WhenWindow<LScheduledInvestmentDialog>([&](LScheduledInvestmentDialog* d) {
+            preset = ComboText(d, kIdInvSchedSecurity);
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_EQ(edited, "Zeta Fund");
+  EXPECT_EQ(preset, "Zeta Fund");
+  EXPECT_EQ(Sql("SELECT ID, SecurityAccount FROM ScheduledInvestments WHERE Deleted = 0 ORDER BY ID;"), "1|1\n2|1");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Securities;"), "2");
 }
 
 TEST_F(ScheduleWindows, ScheduleFromAnInvestmentRowTakesItsValues) {

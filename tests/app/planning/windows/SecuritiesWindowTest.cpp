@@ -84,10 +84,14 @@ TEST_F(SecuritiesWindow, PriceBoxIsCheckedLikeEveryMoneyBox) {
     const char* price;
     const char* tip;
   };
+  // The book keeps prices in cents: a third decimal is refused, and the
+  // message says why.
+  const char* invalid = "Please enter a valid price (at most two decimal places).";
   const Case cases[] = {
-      {"abc", "Please enter a valid price."},
-      {"12,50", "Please enter a valid price."},
-      {"12.5x", "Please enter a valid price."},
+      {"abc", invalid},
+      {"12,50", invalid},
+      {"12.5x", invalid},
+      {"112.345", invalid},
       {"-3.00", "The price should not be negative."},
   };
   const std::string before = Dump();
