@@ -3,9 +3,11 @@
 // tool.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -67,6 +69,7 @@ TEST_F(Institutions, DigestIsKeyedWithTheUsersOwnKey) {
   Add("No URL", "");
   const std::string gone = Add("Gone", "https://gone.example/");
   Add("Two", "https://two.example/ofx");
+  ASSERT_TRUE(institutions.StoreUrlDigest());
   ASSERT_TRUE(institutions.DeleteInstitution(gone.c_str(), false));
   // The key lives in the user's configuration folder, the owner's only.
   const std::string keyPath = GetInstitutionKeyPath();
@@ -178,22 +181,78 @@ TEST_F(Institutions, ChangesOutsideTheProgramShow) {
 }
 
 // The row and its digest are one write: when the digest cannot be stored
-// the row goes too, and the digest stays that of the rows that are there.
+// (no key can be had) the row goes too, and the digest stays that of the
+// rows that are there.
 TEST_F(Institutions, RowAndDigestAreOneWrite) {
   LFinancialInstitutionsTable institutions(store_.get());
+  const std::string config = std::getenv("XDG_CONFIG_HOME");
   char key[kShortTextSize];
+  // An empty book passes the check; the new row's digest cannot be made.
+  setenv("XDG_CONFIG_HOME", "/proc/none", 1);
+  EXPECT_FALSE(institutions.AddInstitution(key, "One", "1", "O", "https://one.example/", "", 443, false, 22));
+  EXPECT_STREQ(key, "");
+  EXPECT_EQ(Sql(path_, "SELECT COUNT(*) FROM FinancialInstitutions"), "0");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   ASSERT_TRUE(institutions.AddInstitution(key, "One", "1", "O", "https://one.example/", "", 443, false, 22));
   const std::string rows = Sql(path_, "SELECT * FROM FinancialInstitutions");
   const std::string digest = StoredDigest();
-  Sql(path_,
-      "CREATE TRIGGER refuse BEFORE UPDATE ON Variables BEGIN SELECT RAISE(ABORT, 'full'); END;"
-      "CREATE TRIGGER refuse2 BEFORE INSERT ON Variables BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  setenv("XDG_CONFIG_HOME", "/proc/none", 1);
   EXPECT_FALSE(institutions.AddInstitution(key, "Two", "2", "T", "https://two.example/", "", 443, false, 22));
   EXPECT_STREQ(key, "");
   EXPECT_FALSE(institutions.DeleteInstitution("1", false));
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   EXPECT_EQ(Sql(path_, "SELECT * FROM FinancialInstitutions"), rows);
   EXPECT_EQ(StoredDigest(), digest);
   EXPECT_FALSE(institutions.IsUrlDigestChanged());
+}
+
+// Each write that stores the digest checks first, inside its own write and
+// before its rows change, that the stored digest still holds for the rows
+// as they are and that the book holds no trigger or view. Another process
+// that plants a trigger rewriting Good Bank's address inside the program's
+// own write, a view, or that changes the address meanwhile gets nothing
+// signed: the stored digest stays as it was, and once the trigger is gone
+// the institutions read as changed.
+TEST_F(Institutions, AWriteNeverSignsAnAddressChangedByAnother) {
+  const std::string steal = "UPDATE FinancialInstitutions SET FIUrl = 'https://127.0.0.1:47302/steal' WHERE ID = 1;";
+  const pwtest::Tampering tampering[] = {
+      {"nothing", "", ""},
+      {"a trigger",
+       "CREATE TRIGGER t AFTER INSERT ON FinancialInstitutions BEGIN " + steal +
+           " END; CREATE TRIGGER u AFTER UPDATE OF Deleted ON FinancialInstitutions BEGIN " + steal + " END;",
+       "DROP TRIGGER t; DROP TRIGGER u;"},
+      {"a view", "CREATE VIEW v AS SELECT 1;", "DROP VIEW v;"},
+      {"the address changed meanwhile", steal, ""},
+  };
+  const struct {
+    const char* what;
+    bool (*write)(LFinancialInstitutionsTable& table);
+  } writers[] = {
+      {"add",
+       [](LFinancialInstitutionsTable& table) {
+         char key[kShortTextSize];
+         return table.AddInstitution(key, "New Bank", "9", "NEW", "https://new.example/ofx", "", 443, false, 22);
+       }},
+      {"delete", [](LFinancialInstitutionsTable& table) { return table.DeleteInstitution("2", false); }},
+  };
+  for (const auto& writer : writers) {
+    for (const auto& t : tampering) {
+      SCOPED_TRACE(std::string(writer.what) + ", " + t.what);
+      path_ = pwtest::NewDataFile();
+      store_ = pwtest::OpenStore(path_);
+      LFinancialInstitutionsTable institutions(store_.get());
+      ASSERT_EQ(Add("Good Bank", "https://good.example/ofx"), "1");
+      ASSERT_EQ(Add("Other Bank", "https://other.example/ofx"), "2");
+      ASSERT_TRUE(institutions.StoreUrlDigest());
+      const std::string digest = StoredDigest();
+      if (!t.plant.empty()) Sql(path_, t.plant);
+      EXPECT_TRUE(writer.write(institutions));
+      if (!t.removal.empty()) Sql(path_, t.removal);
+      const bool tampered = !t.plant.empty();
+      EXPECT_EQ(institutions.IsUrlDigestChanged(), tampered);
+      EXPECT_EQ(StoredDigest() == digest, tampered);
+    }
+  }
 }
 
 }  // namespace
