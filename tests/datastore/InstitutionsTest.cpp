@@ -7,12 +7,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 
 #include "datastore/LFinancialInstitutionsTable.h"
 #include "datastore/LInstitutionKey.h"
+#include "foundation/LLogFile.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/datastore/InstitutionDigests.h"
 
@@ -253,6 +255,85 @@ TEST_F(Institutions, AWriteNeverSignsAnAddressChangedByAnother) {
       EXPECT_EQ(StoredDigest() == digest, tampered);
     }
   }
+}
+
+// A key file that others may read, or that is not the user's own regular
+// file, is never used: it counts as missing, and a fresh key replaces it
+// (a private file, written under another name and renamed, never through
+// a link). A digest that another user computed with the key they read
+// then no longer holds.
+TEST_F(Institutions, AKeyOthersMayReadIsNotUsed) {
+  const std::string config = std::getenv("XDG_CONFIG_HOME");
+  const std::string folder = pwtest::MakeTempDir("config");
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  const std::string path = GetInstitutionKeyPath();
+  const std::string known = std::string(64, 'a');
+  const std::string elsewhere = pwtest::MakeTempDir("elsewhere") + "/key";
+  const std::string url = "https://127.0.0.1:47302/steal";
+  Add("Good Bank", url.c_str());
+  // The key file with the known key and the mode, owned by the user.
+  auto file = [&](mode_t mode) {
+    return [&, mode] { return pwtest::WriteFileText(path, known + "\n") && chmod(path.c_str(), mode) == 0; };
+  };
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+    bool accepted;
+  } cases[] = {
+      {"0600", file(0600), true},
+      {"0400", file(0400), true},
+      {"0640", file(0640), false},
+      {"0644", file(0644), false},
+      {"0604", file(0604), false},
+      {"0660", file(0660), false},
+      {"another owner's", [&] { return file(0600)() && chown(path.c_str(), 65534, 65534) == 0; }, false},
+      {"a link to a private file",
+       [&] {
+         return pwtest::WriteFileText(elsewhere, known + "\n") && chmod(elsewhere.c_str(), 0600) == 0 &&
+                symlink(elsewhere.c_str(), path.c_str()) == 0;
+       },
+       false},
+      {"a folder", [&] { return mkdir(path.c_str(), 0700) == 0; }, false},
+  };
+  LFinancialInstitutionsTable institutions(store_.get());
+  LLogFile log;
+  g_pLogFile = &log;
+  size_t refused = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.accepted) ++refused;
+    pwtest::RunProgram({"rm", "-rf", path});
+    ASSERT_TRUE(c.make());
+    // Whoever read the key signs the address of their choice.
+    Sql(path_,
+        "INSERT OR REPLACE INTO Variables (ID, Value) VALUES ('HSFIUL', '" + pwtest::KeyedDigest(known, {url}) + "');");
+    EXPECT_EQ(institutions.IsUrlDigestChanged(), !c.accepted);
+    unsigned char key[kInstitutionKeySize];
+    ASSERT_TRUE(GetInstitutionKey(key));
+    EXPECT_EQ(key[0] == 0xaa && key[31] == 0xaa, c.accepted);
+    // What is left at the key's name: the user's own private file.
+    struct stat info {};
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, geteuid());
+    if (!c.accepted) {
+      EXPECT_EQ(info.st_mode & 07777, 0600u);
+    }
+    EXPECT_EQ(pwtest::ReadFileText(path) == known + "\n", c.accepted);
+  }
+  g_pLogFile = nullptr;
+  // Each refused key file is named in the log.
+  std::string lines;
+  for (const auto& entry : std::filesystem::directory_iterator(log.szFolder))
+    lines += pwtest::ReadFileText(entry.path().string());
+  const std::string said = "the institutions key " + path + " is not a file readable by its owner only";
+  size_t times = 0;
+  for (size_t at = 0; (at = lines.find(said, at)) != std::string::npos; at += said.size()) ++times;
+  EXPECT_EQ(times, refused) << lines;
+  // The file the link named is left as it was.
+  EXPECT_EQ(pwtest::ReadFileText(elsewhere), known + "\n");
+  EXPECT_EQ(pwtest::FolderNames(folder), std::set<std::string>{"com.qxvsoftware.pursewell.institutions.key"});
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
 }  // namespace
