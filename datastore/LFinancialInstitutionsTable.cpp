@@ -6,16 +6,19 @@
 #include "datastore/LFinancialInstitutionsTable.h"
 
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "datastore/LInstall.h"
 #include "datastore/LInstitutionKey.h"
 #include "datastore/LSQLDatabase.h"
 #include "datastore/LSecretWipe.h"
 #include "datastore/LVariablesTable.h"
 #include "foundation/LCodecs.h"
+#include "foundation/LLogFile.h"
 
 namespace {
 
@@ -28,6 +31,22 @@ constexpr size_t kDigestTextSize = 65;
 
 bool LFinancialInstitutionsTable::GetLiveRecord(LTransaction& record, const char* key) {
   return GetLiveRecordOf(record, key, false, false);
+}
+
+bool LFinancialInstitutionsTable::GetCheckedLiveRecord(LTransaction& record, const char* key, bool& digestChanged) {
+  digestChanged = true;
+  if (!pStore || !pStore->hDb) return false;
+  // A read transaction's shared lock keeps every writer from committing
+  // between the two reads; inside the caller's transaction its lock does.
+  const bool own = sqlite3_get_autocommit(pStore->hDb) != 0;
+  if (own && !pStore->ExecKept("BEGIN")) return false;
+  digestChanged = IsUrlDigestChanged();
+  const bool found = *key && GetLiveRecord(record, key);
+  if (own && !pStore->ExecKept("COMMIT")) {
+    pStore->ExecKept("ROLLBACK");
+    digestChanged = true;
+  }
+  return found;
 }
 
 bool LFinancialInstitutionsTable::ProtectInstitutionTextFields() {
@@ -50,6 +69,9 @@ bool LFinancialInstitutionsTable::AddInstitution(char keyOut[kShortTextSize], co
   // failed to follow would make the next start report tampering.
   LSQLWriteTransaction transaction(pStore);
   if (!transaction.IsActive()) return false;
+  // Checked before the row is written: a trigger would run inside the write.
+  const LUrlDigestCheck check = skipDigest ? kUrlDigestChanged : CheckUrlDigestBeforeWrite();
+  if (check == kUrlDigestFailed) return false;
   LTransaction row;
   if (!StartNewRecord(row)) return false;
   row.SetFINameField(name);
@@ -59,7 +81,7 @@ bool LFinancialInstitutionsTable::AddInstitution(char keyOut[kShortTextSize], co
   row.SetString("BankID", bankId);
   row.SetInt("FIPort", port);
   row.SetInt("OFXVersion", ofxVersion);
-  if (!SaveNewRecord(row, keyOut) || (!skipDigest && !StoreUrlDigest()) || !transaction.Commit()) {
+  if (!SaveNewRecord(row, keyOut) || (check == kUrlDigestHeld && !StoreUrlDigest()) || !transaction.Commit()) {
     keyOut[0] = '\0';
     return false;
   }
@@ -71,9 +93,25 @@ bool LFinancialInstitutionsTable::DeleteInstitution(const char* key, bool skipDi
   if (!transaction.IsActive()) return false;
   LTransaction row;
   if (!GetLiveRecord(row, key)) return false;
+  const LUrlDigestCheck check = skipDigest ? kUrlDigestChanged : CheckUrlDigestBeforeWrite();
+  if (check == kUrlDigestFailed) return false;
   row.SetString("Deleted", "1");
   // Written before the digest is taken, so that the digest leaves it out.
-  return row.Save() && (skipDigest || StoreUrlDigest()) && transaction.Commit();
+  return row.Save() && (check != kUrlDigestHeld || StoreUrlDigest()) && transaction.Commit();
+}
+
+LFinancialInstitutionsTable::LUrlDigestCheck LFinancialInstitutionsTable::CheckUrlDigestBeforeWrite() {
+  // Read from sqlite_master alone: none of them runs.
+  const std::string foreign = ListForeignSchemaObjects(pStore);
+  if (!foreign.empty()) {
+    LogPrintf("the institutions' digest is not stored: the data file holds %s", kLogError, foreign.c_str());
+    return kUrlDigestChanged;
+  }
+  char digest[kDigestTextSize];
+  if (!ComputeKeyedUrlDigest(digest)) return kUrlDigestFailed;
+  if (IsStoredUrlDigest(digest)) return kUrlDigestHeld;
+  LogPrintf("the institutions' digest is not stored: their addresses were changed outside Pursewell", kLogError);
+  return kUrlDigestChanged;
 }
 
 bool LFinancialInstitutionsTable::ComputeKeyedUrlDigest(char* out) {
@@ -128,9 +166,13 @@ bool LFinancialInstitutionsTable::HasUrlDigest() {
 bool LFinancialInstitutionsTable::IsUrlDigestChanged() {
   // Without the key nothing can be shown to be unchanged but a book with
   // no address at all.
-  char digest[kDigestTextSize], stored[kShortTextSize];
-  if (!ComputeKeyedUrlDigest(digest)) return true;
+  char digest[kDigestTextSize];
+  return !ComputeKeyedUrlDigest(digest) || !IsStoredUrlDigest(digest);
+}
+
+bool LFinancialInstitutionsTable::IsStoredUrlDigest(const char* digest) {
+  char stored[kShortTextSize];
   LVariablesTable variables(pStore);
   variables.GetValue(kDigestName, "", stored);
-  return std::strcmp(digest, stored) != 0;
+  return std::strcmp(digest, stored) == 0;
 }

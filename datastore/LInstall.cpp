@@ -402,7 +402,9 @@ bool RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
   LFinancialInstitutionsTable userInstitutions(userStore);
   // The digest follows what is added here only when it held for what was
   // there: an address changed outside the program stays untrusted.
-  const bool digestHeld = !userInstitutions.IsUrlDigestChanged();
+  const LFinancialInstitutionsTable::LUrlDigestCheck check = userInstitutions.CheckUrlDigestBeforeWrite();
+  if (check == LFinancialInstitutionsTable::kUrlDigestFailed) return false;
+  const bool digestHeld = check == LFinancialInstitutionsTable::kUrlDigestHeld;
   bool added = false;
   {
     LTransaction row;
@@ -480,9 +482,15 @@ void RefreshInstitutionDigest() {
   // A book with a password is not written before someone has logged in.
   if (!profile.OpenDatabase(kDocumentName) || HasStoredPassword(profile.pStore)) return;
   LFinancialInstitutionsTable institutions(profile.pStore);
-  // A digest that fails to be stored is tried again at the next start; until
-  // then the book counts as unchanged only because it holds no address.
-  if (!institutions.HasUrlDigest() && !institutions.IsUrlDigestChanged() && !institutions.StoreUrlDigest())
+  // Looked at and stored in one write, so that no address another process
+  // adds meanwhile is signed. A digest that fails to be stored is tried
+  // again at the next start; until then the book counts as unchanged only
+  // because it holds no address.
+  LSQLWriteTransaction transaction(profile.pStore);
+  if (!transaction.IsActive() || institutions.HasUrlDigest() ||
+      institutions.CheckUrlDigestBeforeWrite() != LFinancialInstitutionsTable::kUrlDigestHeld)
+    return;
+  if (!institutions.StoreUrlDigest() || !transaction.Commit())
     LogPrintf("the institutions' digest could not be stored", kLogError);
 }
 

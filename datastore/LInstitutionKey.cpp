@@ -14,6 +14,7 @@
 #include "datastore/LSecretWipe.h"
 #include "foundation/LCodecs.h"
 #include "foundation/LFile.h"
+#include "foundation/LLogFile.h"
 #include "foundation/LStandardFolders.h"
 
 namespace {
@@ -39,11 +40,36 @@ bool ParseKey(const char* text, size_t length, unsigned char key[kInstitutionKey
   return true;
 }
 
-// Reads the key file: 1 a key, 0 no file, -1 a file that holds no key or
-// cannot be read.
-int ReadKeyFile(const std::string& path, unsigned char key[kInstitutionKeySize]) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? 0 : -1;
+// What the key file's state is.
+enum LKeyFileState : int {
+  kKeyFound,    // a key, read from the user's own private file
+  kKeyMissing,  // no file of that name
+  kKeyBad,      // a private file of the user's that holds no key or cannot be read
+  kKeyRefused,  // not a regular file of the user's readable by the user alone
+};
+
+// Whether the file may hold the user's key: a regular file that the user
+// (the effective user) owns, with no permission beyond read and write by
+// its owner. Another user who can read the key could forge the digest.
+bool IsPrivateKeyFile(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777 & ~0600) == 0;
+}
+
+// Reads the key file; a link is never followed, and nothing is read from a
+// file that is not the user's own private one.
+LKeyFileState ReadKeyFile(const std::string& path, unsigned char key[kInstitutionKeySize]) {
+  // O_NONBLOCK: a pipe of that name is refused below instead of waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return kKeyMissing;
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && !IsPrivateKeyFile(info) ? kKeyRefused : kKeyBad;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !IsPrivateKeyFile(info)) {
+    ::close(fd);
+    return kKeyRefused;
+  }
   char text[kKeyTextSize + 2];
   size_t got = 0;
   for (;;) {
@@ -56,7 +82,7 @@ int ReadKeyFile(const std::string& path, unsigned char key[kInstitutionKeySize])
   ::close(fd);
   const bool parsed = ParseKey(text, got, key);
   WipeSecret(text, sizeof text);
-  return parsed ? 1 : -1;
+  return parsed ? kKeyFound : kKeyBad;
 }
 
 // A fresh key's text, written whole into a private file beside the path.
@@ -90,20 +116,30 @@ std::string GetInstitutionKeyPath() {
 bool GetInstitutionKey(unsigned char key[kInstitutionKeySize]) {
   const std::string path = GetInstitutionKeyPath();
   if (path.empty()) return false;
-  const int found = ReadKeyFile(path, key);
-  if (found == 1) return true;
+  LKeyFileState found = ReadKeyFile(path, key);
+  if (found == kKeyFound) return true;
+  if (found == kKeyRefused) {
+    // A key others could read may be known to them: it counts as missing,
+    // and the book's addresses are asked about once, as for a deleted key.
+    LogPrintf("the institutions key %s is not a file readable by its owner only; a new key is made", kLogError,
+              path.c_str());
+    // An empty folder of that name goes; a fuller one keeps the key unmade.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::rmdir(path.c_str()) == 0) found = kKeyMissing;
+  }
   const std::string folder = GetConfigFolderPath();
   if (!IsFolder(folder.c_str()) && !MakeDirectoryPath(folder.c_str()) && !IsFolder(folder.c_str())) return false;
   std::string temporary;
   if (!WriteFreshKey(path, temporary)) return false;
   // A missing key takes its name by a link, which never replaces a key
   // another copy made meanwhile (that one is read below); a key file that
-  // holds no key is replaced.
+  // holds no key, or that was refused, is replaced by the rename, which
+  // replaces the name itself and never follows a link there.
   bool named = false;
-  if (found == 0)
+  if (found == kKeyMissing)
     named = ::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST;
   else
     named = ::rename(temporary.c_str(), path.c_str()) == 0;
   ::unlink(temporary.c_str());
-  return named && ReadKeyFile(path, key) == 1;
+  return named && ReadKeyFile(path, key) == kKeyFound;
 }

@@ -19,7 +19,10 @@ std::string GetInstitutionKeyPath();
 // The user's key. A missing file is made with a fresh random key (the
 // folder too, when missing): written whole under another name and then
 // given its own name, never over a key another copy of the program made
-// meanwhile. A file whose text is not a key is replaced by a fresh one.
+// meanwhile. A file whose text is not a key is replaced by a fresh one; so
+// is one that is not a regular file owned by the user with no permission
+// beyond 0600 (a link, a folder, a file others may read), which is never
+// read and is logged.
 // False when there is no key and none can be made (no home folder, a
 // folder that cannot be written, no random bytes).
 bool GetInstitutionKey(unsigned char key[kInstitutionKeySize]);

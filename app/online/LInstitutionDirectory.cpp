@@ -82,6 +82,9 @@ bool AddInstitutions(LFinancialInstitutionsTable& table, const std::vector<LDire
 
 constexpr const char* kNotStored = "The financial institutions could not be stored. Nothing was changed.";
 constexpr const char* kKept = "The financial institutions were kept as they are.";
+constexpr const char* kChangedMeanwhile =
+    "The financial institutions were changed by another program while they were being replaced, or the data file "
+    "holds database code (a trigger or a view) that Pursewell does not make.";
 
 }  // namespace
 
@@ -191,8 +194,21 @@ LTaskResult RestoreFinancialInstitutionsFrom(LTaskContext& task, LFinancialInsti
     return kTaskFailed;
   }
   LSQLWriteTransaction transaction(table.pStore);
-  if (!transaction.IsActive() || !table.DiscardAll() || !AddInstitutions(table, list) || !table.StoreUrlDigest() ||
-      !transaction.Commit()) {
+  if (!transaction.IsActive() || !table.DiscardAll()) {
+    task.ReportError(kNotStored);
+    return kTaskFailed;
+  }
+  // The discarded rows are the starting point the digest must hold for
+  // (none live, none stored) before the directory's are written and signed:
+  // a trigger or view in the book, or a row brought back to life, signs
+  // nothing and the discard is undone with the rest.
+  const LFinancialInstitutionsTable::LUrlDigestCheck check = table.CheckUrlDigestBeforeWrite();
+  if (check == LFinancialInstitutionsTable::kUrlDigestChanged) {
+    task.ReportErrorF("%s %s", kChangedMeanwhile, kKept);
+    return kTaskFailed;
+  }
+  if (check != LFinancialInstitutionsTable::kUrlDigestHeld || !AddInstitutions(table, list) ||
+      !table.StoreUrlDigest() || !transaction.Commit()) {
     task.ReportError(kNotStored);
     return kTaskFailed;
   }

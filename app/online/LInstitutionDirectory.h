@@ -47,7 +47,10 @@ LTaskResult DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInsti
 // stop changes nothing (the rows and the stored digest stay, so rows found
 // changed stay untrusted); so does a directory that lists no institution, or
 // none whose record could be read (the task is told how many could not be
-// read: status kTaskFailed). Without a directory address the task is told so.
+// read: status kTaskFailed). So does a book that, inside that write, holds a
+// trigger or a view, or a live row once the old ones are marked deleted
+// (CheckUrlDigestBeforeWrite): nothing is signed, and the task is told why.
+// Without a directory address the task is told so.
 // The download's status (kTaskFailed when the write failed). The first reads
 // the build's base address.
 LTaskResult RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable& table);

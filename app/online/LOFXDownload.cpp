@@ -234,10 +234,14 @@ int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* ty
   char* password = stored.text;
   accounts.LoadOnlineCredentials(accountKey, institution, routingNumber, accountNumber, userId, password, "");
   LFinancialInstitutionsTable institutions(store);
-  // An address changed behind the program's back never gets the password.
-  if (institutions.IsUrlDigestChanged()) return kOFXSetupInstitutionsChanged;
+  // An address changed behind the program's back never gets the password:
+  // the address sent to is read with the check, as the rows are now, right
+  // before the request is made and sent (again after a password prompt).
   LTransaction row;
-  if (!institution[0] || !institutions.GetLiveRecord(row, institution)) return kOFXSetupNoInstitution;
+  bool changed = true;
+  const bool live = institutions.GetCheckedLiveRecord(row, institution, changed);
+  if (changed) return kOFXSetupInstitutionsChanged;
+  if (!live) return kOFXSetupNoInstitution;
   if (!userId[0]) return kOFXSetupNoUserId;
   if (!accountNumber[0]) return kOFXSetupNoAccountNumber;
   if (!routingNumber[0]) return kOFXSetupNoRoutingNumber;

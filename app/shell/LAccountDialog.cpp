@@ -349,9 +349,13 @@ void LAccountDialog::OnInstitutionChanged() {
     }
     char key[kShortTextSize] = "";
     if (RunInstitutionDialog(pDocument, hView, key)) {
+      // Read again: the institutions may have been changed while the
+      // dialogs were open (the write then signed nothing). They are then
+      // treated as at the start, offered for restoring and not listed.
+      bInstitutionDataChanged = institutions.IsUrlDigestChanged();
       FillInstitutionList(true);
-      SelectPullDownItem(kIdInstitution,
-                         FindPullDownItemByData(kIdInstitution, static_cast<uint64_t>(ParseInt64(key))));
+      const int item = FindPullDownItemByData(kIdInstitution, static_cast<uint64_t>(ParseInt64(key)));
+      SelectPullDownItem(kIdInstitution, item >= 0 ? item : 0);
     } else {
       SelectPullDownItem(kIdInstitution, 0);
     }

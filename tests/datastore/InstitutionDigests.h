@@ -38,4 +38,11 @@ inline std::string SharedSaltDigest(const std::vector<std::string>& urls) {
   return RunProgram({"openssl", "dgst", "-sha256", "-r"}, nullptr, bytes).substr(0, 64);
 }
 
+// Another process's change to the book around one of the program's writes.
+struct Tampering {
+  const char* what;
+  std::string plant;    // run by the sqlite3 tool before the write
+  std::string removal;  // run after it; "" for nothing
+};
+
 }  // namespace pwtest

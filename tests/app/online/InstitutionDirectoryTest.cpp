@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/online/LInstitutionDirectory.h"
 #include "net/LSocket.h"
 #include "tests/app/online/OFXFixture.h"
+#include "tests/datastore/InstitutionDigests.h"
 
 namespace {
 
@@ -79,17 +81,17 @@ TEST_F(InstitutionDirectory, RestoreReplacesEveryInstitutionByTheDirectorys) {
   const int port = Start(server);
   ASSERT_NE(port, 0);
   const std::string oldRows = LiveRows();
-  // A restore that fails (here the second record cannot be written) or is
-  // stopped changes nothing: the old rows stay live under their digest.
-  pwtest::Sql(path,
-              "CREATE TRIGGER refuse BEFORE INSERT ON FinancialInstitutions "
-              "WHEN (SELECT COUNT(*) FROM FinancialInstitutions) >= 2 BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  // A restore that fails (here the new rows' digest cannot be made: no key
+  // can be had) or is stopped changes nothing: the old rows stay live under
+  // their digest.
+  const std::string config = std::getenv("XDG_CONFIG_HOME");
+  setenv("XDG_CONFIG_HOME", "/proc/none", 1);
   pwtest::RecordingContext failing;
   EXPECT_EQ(RestoreFinancialInstitutionsFrom(failing, table, Address(port, "/dir").c_str()), kTaskFailed);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   EXPECT_EQ(failing.strErrors, "The financial institutions could not be stored. Nothing was changed.\n");
   EXPECT_EQ(LiveRows(), oldRows);
   EXPECT_FALSE(table.IsUrlDigestChanged());
-  pwtest::Sql(path, "DROP TRIGGER refuse;");
   pwtest::RecordingContext stopped;
   stopped.bStop = true;
   EXPECT_EQ(RestoreFinancialInstitutionsFrom(stopped, table, Address(port, "/dir").c_str()), kTaskStopped);
@@ -145,6 +147,70 @@ TEST_F(InstitutionDirectory, RestoreFromADirectoryThatGaveNothingChangesNothing)
     EXPECT_EQ(task.strErrors, c.error);
     EXPECT_EQ(pwtest::Sql(path, "SELECT * FROM FinancialInstitutions; SELECT * FROM Variables;"), before);
     EXPECT_TRUE(table.IsUrlDigestChanged());
+  }
+}
+
+// The restore and the directory import never sign an address another
+// process changed: a trigger planted to rewrite the addresses inside the
+// program's own write, or a view, makes the restore fail with nothing
+// changed; an address changed beforehand is what the restore replaces. The
+// import signs nothing at all: what it adds, and any change, reads as
+// changed.
+TEST_F(InstitutionDirectory, NeitherSignsAnAddressChangedByAnother) {
+  Write("all=yes.xml", "<institutionlist><institutionid id=\"1001\" name=\"First Bank\"/></institutionlist>");
+  Write("lookup=1001.xml", Record("First Bank", "https://ofx.first.example/ofx"));
+  ChildProcess server;
+  const int port = Start(server);
+  ASSERT_NE(port, 0);
+  const std::string steal = "https://127.0.0.1:47302/steal";
+  const pwtest::Tampering tampering[] = {
+      {"a trigger",
+       "CREATE TRIGGER t AFTER INSERT ON FinancialInstitutions BEGIN UPDATE FinancialInstitutions SET FIUrl = '" +
+           steal + "' WHERE ID = NEW.ID; END;",
+       "DROP TRIGGER t;"},
+      {"a view", "CREATE VIEW v AS SELECT 1;", "DROP VIEW v;"},
+      {"the address changed beforehand", "UPDATE FinancialInstitutions SET FIUrl = '" + steal + "';", ""},
+  };
+  const std::string changedMeanwhile =
+      "The financial institutions were changed by another program while they were being replaced, or the data "
+      "file holds database code (a trigger or a view) that Pursewell does not make. The financial institutions "
+      "were kept as they are.\n";
+  const std::string directoryRow = "First Bank|77|ORG77|https://ofx.first.example/ofx|443||22\n";
+  for (const bool restore : {true, false}) {
+    for (const auto& t : tampering) {
+      SCOPED_TRACE(std::string(restore ? "restore, " : "import, ") + t.what);
+      path = pwtest::NewDataFile();
+      store = pwtest::OpenStore(path);
+      LFinancialInstitutionsTable table(store.get());
+      char key[kShortTextSize];
+      ASSERT_TRUE(table.AddInstitution(key, "Old Bank", "1", "OLD", "https://old.example/", "", 443, false, 22));
+      pwtest::Sql(path, t.plant);
+      const std::string before = pwtest::Sql(path, "SELECT * FROM FinancialInstitutions; SELECT * FROM Variables;");
+      const std::string digest = pwtest::Sql(path, "SELECT Value FROM Variables WHERE ID = 'HSFIUL';");
+      pwtest::RecordingContext task;
+      const std::string base = Address(port, "/dir");
+      const LTaskResult result = restore ? RestoreFinancialInstitutionsFrom(task, table, base.c_str())
+                                         : DownloadInstitutionDirectoryFrom(task, table, base.c_str());
+      const bool codeOfAnother = !t.removal.empty();
+      if (codeOfAnother) pwtest::Sql(path, t.removal);
+      if (restore && codeOfAnother) {
+        EXPECT_EQ(result, kTaskFailed);
+        EXPECT_EQ(task.strErrors, changedMeanwhile);
+        EXPECT_EQ(pwtest::Sql(path, "SELECT * FROM FinancialInstitutions; SELECT * FROM Variables;"), before);
+        EXPECT_EQ(LiveRows(), "Old Bank|1|OLD|https://old.example/|443||22\n");
+        EXPECT_FALSE(table.IsUrlDigestChanged());
+      } else if (restore) {
+        EXPECT_EQ(result, kTaskDone);
+        EXPECT_EQ(LiveRows(), directoryRow);
+        EXPECT_FALSE(table.IsUrlDigestChanged());
+      } else {
+        EXPECT_EQ(result, kTaskDone);
+        EXPECT_EQ(pwtest::Sql(path, "SELECT Value FROM Variables WHERE ID = 'HSFIUL';"), digest);
+        EXPECT_TRUE(table.IsUrlDigestChanged());
+      }
+      // No stolen address is ever live under a digest that holds.
+      EXPECT_TRUE(LiveRows().find(steal) == std::string::npos || table.IsUrlDigestChanged());
+    }
   }
 }
 

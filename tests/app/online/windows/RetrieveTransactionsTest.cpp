@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/import/LImportDialog.h"
@@ -119,6 +120,9 @@ class RetrieveWindows : public EntryWindows {
                      "PORT ");
   }
 
+  // Starts the bank's server and another one; their ports.
+  std::pair<int, int> StartTwo(ChildProcess& bank, ChildProcess& other) { return {Start(bank), Start(other)}; }
+
   // Account 1 banks online with an institution at the server's path; the
   // stored password as given (empty: asked for at each download).
   void SetUpAccount(int port, const char* path, const char* password) {
@@ -138,6 +142,64 @@ class RetrieveWindows : public EntryWindows {
     return Sql("SELECT TransactionDate, Amount, Cleared, FITID FROM Transactions WHERE Deleted = 0 ORDER BY ID;");
   }
   static std::string LastRetrieved() { return Sql("SELECT LastRetrieved FROM Accounts WHERE ID = 1;"); }
+
+  // No institution, no stored digest and no account credentials: a book
+  // whose institutions the program trusts again.
+  static void ClearInstitutions() {
+    Sql("UPDATE FinancialInstitutions SET Deleted = 1; DELETE FROM Variables WHERE ID LIKE 'SSAC%' OR ID = "
+        "'HSFIUL';");
+  }
+
+  // Retrieve on the account: the heading of the box it shows, "import"
+  // when the statement was downloaded, "prompt" when the password was asked
+  // for (and typed, as the user would; what follows is closed too).
+  std::string RetrieveShown() {
+    std::string shown;
+    // Closes the import review or the box that is shown, else looks again
+    // a moment later (while this retrieve runs).
+    QObject running;
+    std::function<void()> closeNext = [&] {
+      if (LImportDialog* d = Modal<LImportDialog>()) {
+        shown += "import";
+        Click(Control(d, kCmdCancel));
+      } else if (QMessageBox* box = OpenBox()) {
+        shown += box->text().toStdString();
+        Click(box->buttons().back());
+      } else {
+        QTimer::singleShot(10, &running, closeNext);
+      }
+    };
+    Command(kCmdRetrieveTransactions, {When(
+                                          [] {
+                                            return OpenBox() != nullptr || Modal<LImportDialog>() != nullptr ||
+                                                   Modal<LPasswordPromptDialog>() != nullptr;
+                                          },
+                                          [&] {
+                                            if (LPasswordPromptDialog* d = Modal<LPasswordPromptDialog>()) {
+                                              shown = "prompt ";
+                                              Type(d, kIdPasswordPromptInput, kTypedPassword);
+                                              QTimer::singleShot(10, &running, closeNext);
+                                              Click(Control(d, kCmdOK));
+                                              return;
+                                            }
+                                            closeNext();
+                                          })});
+    return shown;
+  }
+
+  // The program quits, the action runs, and the program starts again as
+  // its delegate starts it: the install step, then the main window.
+  void Restart(const std::function<void()>& whileClosed) {
+    main->Destroy();
+    main.reset();
+    if (whileClosed) whileClosed();
+    LString problem;
+    ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
+    main = std::make_unique<MainDialog>();
+    ASSERT_TRUE(main->IsDataFileOpen());
+    main->CreateAndShow();
+    ChooseAccount(kChecking);
+  }
 
   std::string folder;
 };
@@ -386,63 +448,12 @@ TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
 // that is not the user's.
 TEST_F(RetrieveWindows, AChangedAddressStaysUntrustedOverRestarts) {
   ChildProcess bank, changed;
-  const int port = Start(bank);
-  const int changedPort = Start(changed);
-  ASSERT_NE(port, 0);
-  ASSERT_NE(changedPort, 0);
+  const auto [port, changedPort] = StartTwo(bank, changed);
+  ASSERT_TRUE(port && changedPort);
   const std::string changedUrl = "https://127.0.0.1:" + std::to_string(changedPort) + "/ok";
   const std::string changeUrl = "UPDATE FinancialInstitutions SET FIUrl = '" + changedUrl + "';";
   auto forge = [&](const std::string& digest) {
     return changeUrl + "UPDATE Variables SET Value = '" + digest + "' WHERE ID = 'HSFIUL';";
-  };
-  // Retrieve on the account: the heading of the box it shows, "import"
-  // when the statement was downloaded, "prompt" when the password was asked
-  // for (and typed, as the user would; what follows is closed too).
-  auto retrieve = [this] {
-    std::string shown;
-    // Closes the import review or the box that is shown, else looks again
-    // a moment later (while this retrieve runs).
-    QObject running;
-    std::function<void()> closeNext = [&] {
-      if (LImportDialog* d = Modal<LImportDialog>()) {
-        shown += "import";
-        Click(Control(d, kCmdCancel));
-      } else if (QMessageBox* box = OpenBox()) {
-        shown += box->text().toStdString();
-        Click(box->buttons().back());
-      } else {
-        QTimer::singleShot(10, &running, closeNext);
-      }
-    };
-    Command(kCmdRetrieveTransactions, {When(
-                                          [] {
-                                            return OpenBox() != nullptr || Modal<LImportDialog>() != nullptr ||
-                                                   Modal<LPasswordPromptDialog>() != nullptr;
-                                          },
-                                          [&] {
-                                            if (LPasswordPromptDialog* d = Modal<LPasswordPromptDialog>()) {
-                                              shown = "prompt ";
-                                              Type(d, kIdPasswordPromptInput, kTypedPassword);
-                                              QTimer::singleShot(10, &running, closeNext);
-                                              Click(Control(d, kCmdOK));
-                                              return;
-                                            }
-                                            closeNext();
-                                          })});
-    return shown;
-  };
-  // The program quits, the action runs, and the program starts again as
-  // its delegate starts it: the install step, then the main window.
-  auto restart = [this](const std::function<void()>& whileClosed) {
-    main->Destroy();
-    main.reset();
-    if (whileClosed) whileClosed();
-    LString problem;
-    ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
-    main = std::make_unique<MainDialog>();
-    ASSERT_TRUE(main->IsDataFileOpen());
-    main->CreateAndShow();
-    ChooseAccount(kChecking);
   };
   constexpr const char* kChanged = "Financial Institution data corrupted";
   const struct {
@@ -460,7 +471,7 @@ TEST_F(RetrieveWindows, AChangedAddressStaysUntrustedOverRestarts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Sql("UPDATE FinancialInstitutions SET Deleted = 1; DELETE FROM Variables WHERE ID LIKE 'SSAC%';");
+    ClearInstitutions();
     SetUpAccount(port, "/ok", c.password);
     ASSERT_FALSE(LFinancialInstitutionsTable(main->profile.pStore).IsUrlDigestChanged());
     if (c.restore) {
@@ -477,16 +488,16 @@ TEST_F(RetrieveWindows, AChangedAddressStaysUntrustedOverRestarts) {
           },
           {Answer("Confirm Restore", "Restore from backup"), Answer("Data Restore Success", "OK")}));
       ChooseAccount(kChecking);
-      EXPECT_EQ(retrieve(), kChanged);
-      restart(nullptr);
+      EXPECT_EQ(RetrieveShown(), kChanged);
+      Restart(nullptr);
     } else {
-      restart([&] { Sql(c.change); });
+      Restart([&] { Sql(c.change); });
     }
     for (int start = 0; start < 3; ++start) {
-      EXPECT_EQ(retrieve(), kChanged) << "start " << start;
-      restart(nullptr);
+      EXPECT_EQ(RetrieveShown(), kChanged) << "start " << start;
+      Restart(nullptr);
     }
-    EXPECT_EQ(retrieve(), kChanged);
+    EXPECT_EQ(RetrieveShown(), kChanged);
     EXPECT_TRUE(LFinancialInstitutionsTable(main->profile.pStore).IsUrlDigestChanged());
     // No start put a digest of its own over the book's.
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM Variables WHERE ID = 'HSFIUL';"),
@@ -570,6 +581,71 @@ TEST_F(RetrieveWindows, ATriggerOfItsOwnIsRefusedByNameAndNeverRuns) {
   EXPECT_FALSE(LFinancialInstitutionsTable(main->profile.pStore).IsUrlDigestChanged());
   changed.Stop();
   EXPECT_EQ(changed.Output().find("CONNECT"), std::string::npos) << changed.Output();
+  EXPECT_FALSE(RequestSent(1));
+}
+
+// Another process changes the bank's address while the user adds an
+// institution from the account dialog: with a trigger that rewrites it
+// inside the program's own write (dropped again afterwards), or with the
+// sqlite3 tool while the Add Financial Institution dialog is open. The add
+// signs nothing; the account dialog then treats the institutions as changed
+// and says so, and Retrieve says so in that session and over three starts,
+// with nothing sent to either address, the saved password least of all.
+TEST_F(RetrieveWindows, AnAddressChangedWhileAnInstitutionIsAddedGetsNothing) {
+  ChildProcess bank, stealing;
+  const auto [port, stealingPort] = StartTwo(bank, stealing);
+  ASSERT_TRUE(port && stealingPort);
+  constexpr const char* kChanged = "Financial Institution data corrupted";
+  const struct {
+    const char* what;
+    bool trigger;  // planted before the add and dropped after it; else an update while the dialog is open
+  } cases[] = {{"a trigger inside the add", true}, {"changed while the dialog is open", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearInstitutions();
+    SetUpAccount(port, "/ok", "stored-pw");
+    ASSERT_FALSE(LFinancialInstitutionsTable(main->profile.pStore).IsUrlDigestChanged());
+    const std::string goodBank = Sql("SELECT MAX(CAST(ID AS INTEGER)) FROM FinancialInstitutions;");
+    const std::string steal =
+        "UPDATE FinancialInstitutions SET FIUrl = 'https://127.0.0.1:" + std::to_string(stealingPort) +
+        "/steal' WHERE ID = " + goodBank + ";";
+    if (c.trigger) Sql("CREATE TRIGGER t AFTER INSERT ON FinancialInstitutions BEGIN " + steal + " END;");
+    std::string notice;
+    Command(kCmdAccountInformation, {WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
+                                       if (!d->GetCheck(kIdOnlineAccess)) Click(Control(d, kIdOnlineAccess));
+                                       Choose(d, kIdInstitution, "Add new Financial Institution");
+                                     }),
+                                     WhenWindow<LAddFIDialog>([&](LAddFIDialog* d) {
+                                       Type(d, kIdFIName, "New Bank");
+                                       Type(d, kIdFIUrl, "https://new.example/ofx");
+                                       if (!c.trigger) Sql(steal);
+                                       Click(Control(d, kCmdOK));
+                                     }),
+                                     // The notice of the changed institutions (none without the check).
+                                     When([] { return OpenBox() != nullptr || Modal<LAccountDialog>() != nullptr; },
+                                          [&] {
+                                            if (QMessageBox* box = OpenBox()) {
+                                              notice = box->text().toStdString();
+                                              Click(box->buttons().back());
+                                            }
+                                          }),
+                                     WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
+                                       // The changed institutions are not offered.
+                                       EXPECT_EQ(PullDownText(d, kIdInstitution), "Select one");
+                                       Click(Control(d, kCmdCancel));
+                                     })});
+    EXPECT_EQ(notice, kChanged);
+    if (c.trigger) Sql("DROP TRIGGER t;");
+    EXPECT_EQ(RetrieveShown(), kChanged);
+    for (int start = 0; start < 3; ++start) {
+      Restart(nullptr);
+      EXPECT_EQ(RetrieveShown(), kChanged) << "start " << start;
+    }
+  }
+  bank.Stop();
+  stealing.Stop();
+  EXPECT_EQ(bank.Output().find("CONNECT"), std::string::npos) << bank.Output();
+  EXPECT_EQ(stealing.Output().find("CONNECT"), std::string::npos) << stealing.Output();
   EXPECT_FALSE(RequestSent(1));
 }
 
