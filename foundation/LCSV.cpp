@@ -157,8 +157,9 @@ void LCSVFileReader::HandleByteOrderMark() {
     Close();
     return;
   }
-  // Text that is not UTF-8 is the single-byte text of the desktops banks
-  // export for (as a statement file without a character set is read).
+  // A file that is not UTF-8 was written in Windows-1252, the code page of
+  // the desktops most bank exports are made for (a statement file without a
+  // character set is read so too).
   if (!IsUTF8From(nFd, start) && !ConvertWindows1252ToTemporaryFile()) Close();
 }
 
