@@ -22,6 +22,10 @@ constexpr size_t kUTF16PieceBytes = 2048;
 constexpr size_t kUTF8PieceBytes = 6145;
 // Lock wait for the temporary copy.
 constexpr int kTempLockTimeoutMs = 500;
+// Pieces of the check that a file is UTF-8, and of the Windows-1252
+// conversion.
+constexpr size_t kCheckPieceBytes = 32768;
+constexpr size_t kSingleBytePieceBytes = 2048;
 
 bool IsHighSurrogate(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
@@ -57,6 +61,26 @@ ssize_t ReadRetrying(int fd, void* buffer, size_t n) {
   do r = ::read(fd, buffer, n);
   while (r < 0 && errno == EINTR);
   return r;
+}
+
+// Whether the file's bytes from `from` on are UTF-8 from end to end (a NUL
+// byte counts as a character). A file that cannot be read counts as UTF-8:
+// the reader then meets the error as it reads.
+bool IsUTF8From(int fd, off_t from) {
+  char piece[kCheckPieceBytes + 3];
+  size_t carried = 0;  // the start of a character the last piece cut off
+  for (off_t at = from;;) {
+    ssize_t r;
+    do r = ::pread(fd, piece + carried, kCheckPieceBytes, at);
+    while (r < 0 && errno == EINTR);
+    if (r <= 0) return r < 0 || carried == 0;
+    at += r;
+    const size_t total = carried + static_cast<size_t>(r);
+    const size_t tail = CutUTF8TailLength(piece, total);
+    if (!IsValidUTF8(piece, total - tail)) return false;
+    std::memmove(piece, piece + total - tail, tail);
+    carried = tail;
+  }
 }
 
 // Converts UTF-16 units to UTF-8 and appends them to the file. A zero unit
@@ -123,49 +147,45 @@ void LCSVFileReader::Open(const char* path, int lockTimeoutMs) {
 void LCSVFileReader::HandleByteOrderMark() {
   uint8_t mark[3] = {};
   const ssize_t n = ReadRetrying(nFd, mark, sizeof mark);
-  if (n == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) return;
-  if (n >= 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
-    if (::lseek(nFd, 2, SEEK_SET) != 2 || !ConvertUTF16ToTemporaryFile()) Close();
+  const bool bigEndian = n >= 2 && mark[0] == 0xFE && mark[1] == 0xFF;
+  if (bigEndian || (n >= 2 && mark[0] == 0xFF && mark[1] == 0xFE)) {
+    if (::lseek(nFd, 2, SEEK_SET) != 2 || !ConvertUTF16ToTemporaryFile(bigEndian)) Close();
     return;
   }
-  if (::lseek(nFd, 0, SEEK_SET) != 0) Close();
+  const off_t start = n == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF ? 3 : 0;
+  if (::lseek(nFd, start, SEEK_SET) != start) {
+    Close();
+    return;
+  }
+  // A file that is not UTF-8 was written in Windows-1252, the code page of
+  // the desktops most bank exports are made for (a statement file without a
+  // character set is read so too).
+  if (!IsUTF8From(nFd, start) && !ConvertWindows1252ToTemporaryFile()) Close();
 }
 
-bool LCSVFileReader::ConvertUTF16ToTemporaryFile() {
+int LCSVFileReader::CreateTemporaryCopy() {
   char folder[kShortTextSize];
   GetCachesFolder(folder);
   PathJoinInFolder(szTempPath, folder, "0XXXXXX");
   // mkostemps creates the file for its owner only (0600).
-  int out = ::mkostemps(szTempPath, 0, O_CLOEXEC);
-  if (out < 0) {
+  const int copy = ::mkostemps(szTempPath, 0, O_CLOEXEC);
+  if (copy < 0) {
     szTempPath[0] = '\0';
-    return false;
+    return -1;
   }
-  bool ok = FlockWithRetry(out, LOCK_EX | LOCK_NB, 0) == 0;
+  if (FlockWithRetry(copy, LOCK_EX | LOCK_NB, 0) != 0) {
+    ::close(copy);
+    return -1;
+  }
+  return copy;
+}
 
-  // Bytes carried from one piece to the next: an odd byte, and a high
-  // surrogate whose partner is in the next piece.
-  uint8_t bytes[kUTF16PieceBytes + 4];
-  uint16_t units[(kUTF16PieceBytes + 4) / 2 + 1];
-  size_t carried = 0;
-  while (ok) {
-    const size_t n = Read(bytes + carried, kUTF16PieceBytes);
-    const bool end = n == 0;
-    const size_t total = carried + n;
-    size_t count = total / 2;
-    for (size_t i = 0; i < count; ++i) units[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    if (!end && count > 0 && IsHighSurrogate(units[count - 1])) --count;
-    ok = WriteUnitsAsUTF8(out, units, count);
-    if (end) break;
-    carried = total - 2 * count;
-    std::memmove(bytes, bytes + 2 * count, carried);
-  }
-  ::close(out);
+bool LCSVFileReader::ReadTemporaryCopy(int copy, bool written) {
+  ::close(copy);
   ::close(nFd);
   nFd = -1;
   nPosition = nCount = 0;
-  if (!ok) return false;
-
+  if (!written) return false;
   int fd = ::open(szTempPath, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   if (FlockWithRetry(fd, LOCK_SH | LOCK_NB, kTempLockTimeoutMs) != 0) {
@@ -174,6 +194,52 @@ bool LCSVFileReader::ConvertUTF16ToTemporaryFile() {
   }
   nFd = fd;
   return true;
+}
+
+bool LCSVFileReader::ConvertUTF16ToTemporaryFile(bool bigEndian) {
+  const int copy = CreateTemporaryCopy();
+  if (copy < 0) return false;
+  // Bytes carried from one piece to the next: an odd byte, and a high
+  // surrogate whose partner is in the next piece.
+  uint8_t bytes[kUTF16PieceBytes + 4];
+  uint16_t units[(kUTF16PieceBytes + 4) / 2 + 1];
+  size_t carried = 0;
+  const int high = bigEndian ? 0 : 1;  // the byte of a unit's high half
+  bool ok = true;
+  while (ok) {
+    const size_t n = Read(bytes + carried, kUTF16PieceBytes);
+    const bool end = n == 0;
+    const size_t total = carried + n;
+    size_t count = total / 2;
+    for (size_t i = 0; i < count; ++i)
+      units[i] = static_cast<uint16_t>(bytes[2 * i + 1 - high] | bytes[2 * i + high] << 8);
+    if (!end && count > 0 && IsHighSurrogate(units[count - 1])) --count;
+    ok = WriteUnitsAsUTF8(copy, units, count);
+    if (end) break;
+    carried = total - 2 * count;
+    std::memmove(bytes, bytes + 2 * count, carried);
+  }
+  return ReadTemporaryCopy(copy, ok);
+}
+
+bool LCSVFileReader::ConvertWindows1252ToTemporaryFile() {
+  const int copy = CreateTemporaryCopy();
+  if (copy < 0) return false;
+  char bytes[kSingleBytePieceBytes];
+  LString utf8;
+  bool ok = true;
+  for (size_t n; ok && (n = Read(bytes, sizeof bytes)) > 0;) {
+    // The runs between NUL bytes are converted; a NUL byte is written as
+    // it is.
+    for (size_t start = 0; ok && start < n;) {
+      const void* nul = std::memchr(bytes + start, 0, n - start);
+      const size_t end = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : n;
+      ConvertSingleByteToUTF8(bytes + start, end - start, false, utf8);
+      ok = WriteAllToFd(copy, utf8.c_str(), utf8.nLength) && (!nul || WriteAllToFd(copy, "", 1));
+      start = end + 1;
+    }
+  }
+  return ReadTemporaryCopy(copy, ok);
 }
 
 size_t LCSVFileReader::Read(void* buffer, size_t n) {

@@ -3,8 +3,11 @@
 // LCSVFileReader gives a file one record at a time: a line, joined with the
 // following lines while a quoted field is still open, at most 7999
 // characters (a longer record is cut and marked, and the next one is read
-// from where it really ends). A UTF-8 byte-order mark is skipped; a UTF-16LE file (mark FF
-// FE) is first converted into a temporary UTF-8 copy in the caches folder.
+// from where it really ends). Records are always UTF-8: a UTF-8 byte-order
+// mark is skipped; a UTF-16 file (mark FF FE or FE FF), and a file that is
+// not UTF-8 from end to end, which is read as Windows-1252 (as statement
+// files are), are first converted into a temporary UTF-8 copy in the
+// caches folder.
 // LCSVTokenizer splits a record into fields; LCSVWriter builds one line of
 // quoted fields at a time:
 //
@@ -33,7 +36,7 @@ class LCSVFileReader {
   uint64_t nPosition = 0;  // the next unread byte of the buffer
   uint64_t nCount = 0;     // bytes in the buffer
   char szRecord[kCSVRecordSize];
-  char szTempPath[kShortTextSize];  // the UTF-8 copy of a UTF-16 file, or ""
+  char szTempPath[kShortTextSize];  // the UTF-8 copy of a UTF-16 or Windows-1252 file, or ""
   int nLinesRead = 0;               // lines of the file read so far
   int nRecordLine = 0;              // the file's line (from 1) where the current record begins
   // The current record ends inside a quoted field that is never closed: the
@@ -101,10 +104,22 @@ class LCSVFileReader {
   // quoted field runs to the end of the file (reading then goes back to
   // the cut, as if the record ended there).
   void ReadPastRecordEnd(int state, bool atLineStart);
+  // Reads past a byte-order mark, and has the file read as UTF-8 from then
+  // on (a UTF-16 file or one that is not UTF-8 through a temporary copy).
   void HandleByteOrderMark();
-  // Converts the UTF-16LE rest of the file into a temporary UTF-8 copy and
-  // reads from that from now on. False when the copy could not be made.
-  bool ConvertUTF16ToTemporaryFile();
+  // Converts the UTF-16 rest of the file (little-endian, or big-endian)
+  // into a temporary UTF-8 copy and reads from that from now on. False when
+  // the copy could not be made.
+  bool ConvertUTF16ToTemporaryFile(bool bigEndian = false);
+  // The same for the Windows-1252 rest of the file; a NUL byte stays one,
+  // so that its record is still told as holding one.
+  bool ConvertWindows1252ToTemporaryFile();
+  // Creates the temporary copy (szTempPath), locked, for writing; -1 when
+  // it cannot be made.
+  int CreateTemporaryCopy();
+  // Closes the file and the written copy and reads the copy from now on;
+  // false (the reader closed) when written is false or it cannot be read.
+  bool ReadTemporaryCopy(int copy, bool written);
 
   // Where the last join stopped: at the end of the file (or of a last line
   // without a line ending), and whether its last line was cut.

@@ -1,4 +1,5 @@
-// Conversions between UTF-8, UTF-16 and UTF-32 (LUnicode.h).
+// Conversions between UTF-8, UTF-16 and UTF-32, and from Windows-1252
+// (LUnicode.h).
 #include "foundation/LUnicode.h"
 
 #include <cstring>
@@ -29,6 +30,13 @@ int SequenceLength(unsigned char lead) {
   if (lead < 0xFC) return 5;
   return 6;
 }
+
+// Code points of the bytes 0x80 to 0x9F in Windows-1252; 0 where the code
+// page has no character.
+constexpr uint16_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 size_t Length16(const uint16_t* text) {
   size_t n = 0;
@@ -88,6 +96,19 @@ bool IsValidUTF8(const char* text, size_t length) {
     i += static_cast<size_t>(sequence);
   }
   return true;
+}
+
+size_t CutUTF8TailLength(const char* text, size_t length) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  // The last lead byte among the last three bytes, and whether its
+  // sequence runs past the end.
+  for (size_t back = 1; back <= 3 && back <= length; ++back) {
+    const unsigned char c = p[length - back];
+    if (c < 0x80) return 0;
+    if (c < 0xC0) continue;
+    return static_cast<size_t>(SequenceLength(c)) > back ? back : 0;
+  }
+  return 0;
 }
 
 int UTF8ToUTF32(uint32_t* out, const char* in, size_t capacity) {
@@ -188,4 +209,27 @@ void AssignUTF16(LString& out, const uint16_t* in) {
   if (!out.Reserve(size)) return;
   UTF16ToUTF8(out.pBuffer, in, size);
   out.nLength = std::strlen(out.pBuffer);
+}
+
+void ConvertSingleByteToUTF8(const char* bytes, uint64_t length, bool latin1, LString& out) {
+  out.Clear();
+  out.Reserve(length + length / 8 + 1);
+  char encoded[4];
+  for (uint64_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == 0) {
+      out.AppendChar(' ');
+      continue;
+    }
+    if (byte < 0x80) {
+      out.AppendChar(static_cast<char>(byte));
+      continue;
+    }
+    uint32_t code = byte;
+    if (!latin1 && byte < 0xA0) {
+      code = kWindows1252High[byte - 0x80];
+      if (code == 0) code = kReplacementChar;
+    }
+    out.Append(encoded, static_cast<uint64_t>(EncodeUTF8(code, encoded)));
+  }
 }

@@ -1,7 +1,8 @@
 // Conversions between the three Unicode forms the program handles: UTF-8 in
 // char arrays, UTF-16 in arrays of unsigned 16-bit units, UTF-32 in arrays of
 // 32-bit code points, each ended by a zero unit. Capacities count units of
-// the output (bytes for UTF-8).
+// the output (bytes for UTF-8). Also the one reading of single-byte text
+// (Windows-1252, ISO-8859-1) that files from banks are written in.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,9 @@ bool IsLegalUTF8(const unsigned char* lead, int length);
 // True when the first length bytes of the text are well-formed UTF-8 from
 // end to end: every sequence legal as IsLegalUTF8 says, none cut off.
 bool IsValidUTF8(const char* text, size_t length);
+// The bytes at the end of the text that begin a UTF-8 sequence the text
+// cuts off (0 to 3): a reader of pieces keeps them for the next piece.
+size_t CutUTF8TailLength(const char* text, size_t length);
 
 // The UTF-8 form of one code point up to U+10FFFF into out; returns the
 // number of bytes written (1 to 4).
@@ -52,3 +56,7 @@ void UTF8ToUTF16(uint16_t* out, const char* in, size_t capacity);
 void UTF16ToUTF8(char* out, const uint16_t* in, size_t count);
 // Replaces the string's text with the UTF-8 form of the UTF-16 text.
 void AssignUTF16(LString& out, const uint16_t* in);
+// Bytes of Windows-1252 (or ISO-8859-1 with latin1 set) as UTF-8 in place
+// of out's text; a NUL byte becomes a blank, and a byte Windows-1252 leaves
+// without a character becomes U+FFFD.
+void ConvertSingleByteToUTF8(const char* bytes, uint64_t length, bool latin1, LString& out);

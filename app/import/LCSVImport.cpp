@@ -14,6 +14,7 @@
 
 #include "app/import/LOFXStatement.h"
 #include "app/transactions/LCategories.h"
+#include "app/transactions/LPayees.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
@@ -72,7 +73,23 @@ struct LCSVLine {
   bool bTooLong = false;
   uint64_t nLength = 0;
   LShortString arrFields[kCSVInvestmentFieldCount];
+  // The field's text (without blanks at either end) was longer than the
+  // 259 bytes a field keeps: arrFields holds its start, cut before a
+  // character.
+  bool arrCut[kCSVInvestmentFieldCount] = {};
 };
+
+// The field without the blanks at either end into out, cut before the
+// character that would pass the 259 bytes out holds; true when it was cut.
+bool CopyField(const LString& field, LShortString& out) {
+  const char* text = field.c_str();
+  size_t begin = 0, end = field.Length();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  CopyUTF8Bounded(out.szBuffer, text + begin, sizeof out.szBuffer);
+  TrimBlanks(out.szBuffer);
+  return end - begin >= sizeof out.szBuffer;
+}
 
 // Walks the data lines of the file: the records after the first skipLines.
 // 0 when the file split into records; else the file's line where a quoted
@@ -93,9 +110,9 @@ int ForEachDataLine(const char* path, const LCSVFieldMap& map, int skipLines, Fn
     for (LCSVTokenizer t(reader.GetRecord()); !t.bEnd && column < map.arrFieldOfColumn.size();
          t.NextField(), ++column) {
       const int field = map.arrFieldOfColumn[column];
-      if (field >= 0 && field < kCSVInvestmentFieldCount) line.arrFields[field] = t.strField.c_str();
+      if (field >= 0 && field < kCSVInvestmentFieldCount)
+        line.arrCut[field] = CopyField(t.strField, line.arrFields[field]);
     }
-    for (LShortString& f : line.arrFields) TrimBlanks(f);
     if (!fn(line)) return 0;
   }
   return 0;
@@ -594,6 +611,25 @@ LString DescribeCSVImport(const LCSVImportResult& result) {
   }
   if (result.bDateOrderNamed)
     AppendFormat(text, "\nThe dates of the file were read as %s.", DescribeCSVDateOrder(result.nDateOrder));
+  if (!result.arrShortenedPayees.empty()) {
+    const std::vector<int>& shortened = result.arrShortenedPayees;
+    if (shortened.size() == 1) {
+      AppendFormat(text,
+                   "\nThe payee of line %d is longer than the %d characters a payee's name may hold: it was "
+                   "shortened to fit.",
+                   shortened.front(), kPayeeNameLength);
+    } else {
+      AppendFormat(text,
+                   "\nThe payees of %zu lines are longer than the %d characters a payee's name may hold: they "
+                   "were shortened to fit (lines",
+                   shortened.size(), kPayeeNameLength);
+      for (size_t i = 0; i < shortened.size() && i < kSkippedLinesNamed; ++i)
+        AppendFormat(text, i ? ", %d" : " %d", shortened[i]);
+      if (shortened.size() > kSkippedLinesNamed)
+        AppendFormat(text, " and %zu more", shortened.size() - kSkippedLinesNamed);
+      text.Append(").");
+    }
+  }
   if (result.nAlreadyThere > 0) {
     text.Append("\n");
     text.Append(lines(result.nAlreadyThere).c_str());
@@ -677,6 +713,7 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
     char key[kShortTextSize];
     written = batch.Insert(key, row);
     if (written) ++result.nImported;
+    if (written && line.arrCut[kCSVPayee]) result.arrShortenedPayees.push_back(line.nLine);
     return written;
   });
   if (!written) return Fail(result, kWriteFailed);

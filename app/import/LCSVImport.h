@@ -92,6 +92,9 @@ struct LCSVImportResult {
   // Lines left out because the account holds them already.
   int nAlreadyThere = 0;
   std::vector<LCSVSkippedLine> arrSkipped;
+  // The lines (from 1) imported with a payee longer than a payee's name
+  // holds, shortened to fit (cut before a character).
+  std::vector<int> arrShortenedPayees;
   char szError[kShortTextSize] = {};  // why nothing was imported; empty on success
 };
 
@@ -110,7 +113,8 @@ bool LoadCSVFieldChoice(LDataStore* store, const char* accountKey, int fieldCoun
 bool IsCSVDataRecord(const LStringList& fields);
 // The message that tells the user what a successful import did: the
 // success text, or the lines refused (by line, with why, the first ones of
-// many) and the lines already in the account.
+// many), the lines whose payee was shortened and the lines already in the
+// account.
 LString DescribeCSVImport(const LCSVImportResult& result);
 
 // The fields of the file's first record (the preview); false when the file

@@ -511,14 +511,22 @@ void LImportDialog::TellUnreadableRows() {
     LStatementImport::DescribeRow(r, named);
     AppendFormat(rows, "\n%s: %s.", named, r.strError.c_str());
   }
-  if (unreadable == 0) return;
-  LString message =
-      unreadable == 1
-          ? LString("One row of this statement cannot be read; it is left unchecked and is not imported:")
-          : StringPrintf("%d rows of this statement cannot be read; they are left unchecked and are not imported:",
-                         unreadable);
+  LString message;
+  if (unreadable == 1) {
+    message.Assign("One row of this statement cannot be read; it is left unchecked and is not imported:");
+  } else if (unreadable > 1) {
+    message = StringPrintf("%d rows of this statement cannot be read; they are left unchecked and are not imported:",
+                           unreadable);
+  }
   message.Append(rows.c_str());
   if (unreadable > kUnreadableRowsNamed) AppendFormat(message, "\n... and %d more.", unreadable - kUnreadableRowsNamed);
+  // Payees cut to fit are told in the same message.
+  const LString shortened = review.DescribeShortenedPayees();
+  if (!shortened.IsEmpty()) {
+    if (!message.IsEmpty()) message.Append("\n\n");
+    message.Append(shortened.c_str());
+  }
+  if (message.IsEmpty()) return;
   LMessageBox box(hView, message.c_str(), "Import Transactions");
   box.style = kAlertStyleWarning;
   box.Show();

@@ -164,7 +164,8 @@ class LImportDialog : public LResizableDialog {
   // shows its statement texts and is checked again where the matching had
   // unchecked it, then the review pairs rows anew.
   void MatchExisting();
-  // Tells the user which rows cannot be read (they stay unchecked).
+  // Tells the user which rows cannot be read (they stay unchecked) and
+  // whose payee was shortened to fit, in one message.
   void TellUnreadableRows();
   // The intro text says how many rows are already in the account (paired
   // with its transactions, so unchecked).

@@ -42,13 +42,6 @@ constexpr char kDateErrorFormat[] = "the date \"%s\" cannot be read";
 // (IsValidDateString), which the import would refuse.
 constexpr char kDateRangeErrorFormat[] = "the date \"%s\" is not between the years 1970 and 2999";
 
-// Code points of the bytes 0x80 to 0x9F in Windows-1252; 0 where the code
-// page has no character.
-constexpr uint16_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 // The widest zone offset there is, in seconds.
 constexpr int kMaxZoneOffsetSeconds = 14 * 3600;
 // Longest zone name read after the offset ("EST", "GMT+05:30" ...).
@@ -150,10 +143,11 @@ bool ReadZoneOffset(const char** cursor, int* seconds) {
 
 // The text with every byte that does not start a well-formed UTF-8 sequence
 // taken as the Latin-1 character of that code: the SGML reader gives a
-// character reference such as "&#233;" as one byte of its code.
-void MakeValidUTF8(char text[kShortTextSize]) {
+// character reference such as "&#233;" as one byte of its code. True when
+// the text so made no longer fits and was cut (before a character).
+bool MakeValidUTF8(char text[kShortTextSize]) {
   const size_t length = std::strlen(text);
-  if (IsValidUTF8(text, length)) return;
+  if (IsValidUTF8(text, length)) return false;
   // A text of the readers' full length may end in a character cut off.
   const bool full = length == kShortTextSize - 1;
   LString out;
@@ -171,6 +165,17 @@ void MakeValidUTF8(char text[kShortTextSize]) {
     }
   }
   CopyUTF8Bounded(text, out.c_str(), kShortTextSize);
+  return out.Length() >= kShortTextSize;
+}
+
+// The text of the node's first child of that name as MarkupChildText gives
+// it, made valid UTF-8; true when the text was longer than the buffer holds
+// and so was cut.
+template <class Node>
+bool ReadChildText(const Node* node, char* Node::*text, const char* name, char out[kShortTextSize]) {
+  const Node* child = MarkupFindChild(node, name);
+  const bool cut = CopyStringBounded(out, child ? MarkupNodeText(child, text) : "", kShortTextSize) >= kShortTextSize;
+  return MakeValidUTF8(out) || cut;
 }
 
 // Texts kept in large blocks, so that many short texts cost their bytes
@@ -227,6 +232,7 @@ struct LReadLine {
   const char* szFITID = "";
   const char* szCheckNum = "";
   const char* szBadValue = "";  // the amount, else the date, text that could not be read
+  bool bTextCut = false;        // NAME or MEMO was longer than the 259 bytes read
 };
 
 // The line's values from one STMTTRN element of either tree.
@@ -238,11 +244,9 @@ void ReadTransaction(const LRegionalOptions& options, const Node* transaction, c
       fitid[kShortTextSize], number[kShortTextSize];
   MarkupChildText(transaction, text, "DTPOSTED", "", posted);
   MarkupChildText(transaction, text, "TRNAMT", "", amount);
-  MarkupChildText(transaction, text, "NAME", "", name);
-  MarkupChildText(transaction, text, "MEMO", "", note);
+  line.bTextCut = ReadChildText(transaction, text, "NAME", name);
+  line.bTextCut |= ReadChildText(transaction, text, "MEMO", note);
   MarkupChildText(transaction, text, "CHECKNUM", "", number);
-  MakeValidUTF8(name);
-  MakeValidUTF8(note);
   MakePlainText(name);
   MakePlainText(note);
   MakeValidUTF8(number);
@@ -300,6 +304,7 @@ void EmitLine(LReadLine& read, int* lines, Sink& take) {
     SNPrintf(line.szError, sizeof line.szError, kDateRangeErrorFormat, read.szBadValue);
   }
   line.strText.Assign(read.szText);
+  line.bTextCut = read.bTextCut;
   take(line);
 }
 
@@ -542,29 +547,6 @@ void MakePlainText(char* text) {
   char* start = text;
   while (*start == ' ') ++start;
   if (start != text) std::memmove(text, start, std::strlen(start) + 1);
-}
-
-void ConvertSingleByteToUTF8(const char* bytes, uint64_t length, bool latin1, LString& out) {
-  out.Clear();
-  out.Reserve(length + length / 8 + 1);
-  char encoded[4];
-  for (uint64_t i = 0; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte == 0) {
-      out.AppendChar(' ');
-      continue;
-    }
-    if (byte < 0x80) {
-      out.AppendChar(static_cast<char>(byte));
-      continue;
-    }
-    uint32_t code = byte;
-    if (!latin1 && byte < 0xA0) {
-      code = kWindows1252High[byte - 0x80];
-      if (code == 0) code = kReplacementChar;
-    }
-    out.Append(encoded, static_cast<uint64_t>(EncodeUTF8(code, encoded)));
-  }
 }
 
 namespace {

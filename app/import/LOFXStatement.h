@@ -21,6 +21,7 @@
 
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LString.h"
+#include "foundation/LUnicode.h"
 
 struct LSGMLNode;
 struct LXMLNode;
@@ -31,6 +32,9 @@ struct LOFXStatementLine {
   char szDate[kShortTextSize] = {};  // posted date "YYYY-MM-DD" of the local calendar
   // NAME, or MEMO when NAME is empty, or NAME + "; " + MEMO when both are there.
   LString strText;
+  // NAME or MEMO was longer than the 259 bytes read of each: strText holds
+  // the start of it (cut before a character).
+  bool bTextCut = false;
   int64_t nAmount = 0;                   // minor units; negative: money out
   char szFITID[kShortTextSize] = {};     // the bank's id of the transaction, or ""
   char szCheckNum[kShortTextSize] = {};  // CHECKNUM: the check's number, or ""
@@ -78,8 +82,8 @@ void CopyUTF8Bounded(char* dest, const char* source, size_t size);
 // becomes one blank, every other control character (C0, DEL and the C1
 // controls U+0080 to U+009F) goes, and blanks at either end are cut.
 void MakePlainText(char* text);
-// Bytes of Windows-1252 (or ISO-8859-1 with latin1 set) as UTF-8.
-void ConvertSingleByteToUTF8(const char* bytes, uint64_t length, bool latin1, LString& out);
+// Bytes of Windows-1252 (or ISO-8859-1) as UTF-8: ConvertSingleByteToUTF8
+// of foundation/LUnicode.h, which the CSV reader shares.
 
 // ---- Values ----
 

@@ -22,6 +22,9 @@
 
 namespace {
 
+// Rows named at most in the message of shortened payees.
+constexpr size_t kShortenedRowsNamed = 8;
+
 int64_t WrappingAdd(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
@@ -264,6 +267,7 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
   mapOwnTexts.clear();
   texts.Clear();
   szRefusal[0] = '\0';
+  arrShortenedPayees.clear();
   // The account's number picks its statement from a file of several.
   char accountNumber[kShortTextSize];
   LAccountsTable(pProfile->pStore).GetOnlineAccountNumber(szAccountKey, accountNumber);
@@ -296,6 +300,7 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
     CopyStringBounded(row.szDate, line.szDate, sizeof row.szDate);
     char payee[kShortTextSize];
     CopyUTF8Bounded(payee, line.strText.c_str(), sizeof payee);
+    if (line.bTextCut || line.strText.Length() >= sizeof payee) arrShortenedPayees.push_back(line.nNumber);
     // Empty texts stay unallocated, and a payee text given again is kept
     // once: a long statement's rows are its memory.
     if (payee[0]) row.strPayee.Refer(texts.KeepOnce(payee));
@@ -545,6 +550,36 @@ void LStatementImport::DescribeRow(const LImportRow& row, char out[kShortTextSiz
   } else {
     SNPrintf(out, kShortTextSize, "Transaction %d of the statement", row.nNumber);
   }
+}
+
+LString LStatementImport::DescribeShortenedPayees() const {
+  LString text;
+  const size_t shortened = arrShortenedPayees.size();
+  if (shortened == 0) return text;
+  // The rows by their place in the statement.
+  std::unordered_map<int, const LImportRow*> rowOfNumber;
+  for (const LImportRow& row : arrRows) rowOfNumber.emplace(row.nNumber, &row);
+  if (shortened == 1) {
+    text = StringPrintf(
+        "The payee of one row is longer than the %d characters a payee's name may hold; it is "
+        "shortened to fit:",
+        kPayeeNameLength);
+  } else {
+    text = StringPrintf(
+        "The payees of %zu rows are longer than the %d characters a payee's name may hold; they are "
+        "shortened to fit:",
+        shortened, kPayeeNameLength);
+  }
+  for (size_t i = 0; i < shortened && i < kShortenedRowsNamed; ++i) {
+    const int number = arrShortenedPayees[i];
+    const auto found = rowOfNumber.find(number);
+    if (found != rowOfNumber.end() && found->second->szDate[0])
+      AppendFormat(text, "\n%s, transaction %d of the statement.", found->second->szDate, number);
+    else
+      AppendFormat(text, "\nTransaction %d of the statement.", number);
+  }
+  if (shortened > kShortenedRowsNamed) AppendFormat(text, "\n... and %zu more.", shortened - kShortenedRowsNamed);
+  return text;
 }
 
 bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {

@@ -140,6 +140,9 @@ class LStatementImport {
   // Why the statement cannot be imported at all (a file cut short), to be
   // shown; empty when it can. A refused statement gives no rows.
   char szRefusal[kShortTextSize] = {};
+  // The rows (their nNumber) whose statement text is longer than a payee's
+  // name holds: their payee is its start, cut to fit before a character.
+  std::vector<int> arrShortenedPayees;
   // The amounts the review shows for existing transactions where the user
   // edited them (key to minor units): the matching compares these in place
   // of the stored amounts, and nothing writes them.
@@ -199,6 +202,10 @@ class LStatementImport {
   int64_t GetBalanceAfterImport();
   // The row as the list shows it, for messages: its date and payee.
   static void DescribeRow(const LImportRow& row, char out[kShortTextSize]);
+  // What the user is told of the rows whose payee was shortened to fit
+  // (each by its date and its place in the statement, the first ones of
+  // many); empty when none was.
+  LString DescribeShortenedPayees() const;
   // Checks every checked row, then writes them in one write transaction:
   // each as a cleared transaction with its payee (created when new; a row
   // without a payee text gets none), its category (or "Not categorized",

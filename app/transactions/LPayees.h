@@ -21,6 +21,9 @@
 constexpr const char* kUnassignedPayeeName = "Unassigned";
 // The payee of reconciliation's balancing entries, left out of the list.
 constexpr const char* kBalancingEntryPayeeName = "Balance Adjusting Entry";
+// The bytes a payee's name holds (a 260-byte text): a longer name from a
+// file is cut to fit, before a character.
+constexpr int kPayeeNameLength = static_cast<int>(kShortTextSize) - 1;
 
 // The name box of the Add/Edit Payee dialog.
 constexpr int kPayeeNameControl = 102;

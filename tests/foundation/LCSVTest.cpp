@@ -48,7 +48,7 @@ std::vector<Rows> ReadWithPython(const std::vector<std::pair<std::string, const 
       "import csv, sys\n"
       "args = sys.argv[1:]\n"
       "for path, encoding in zip(args[0::2], args[1::2]):\n"
-      "    with open(path, newline='', encoding=encoding) as f:\n"
+      "    with open(path, newline='', encoding=encoding, errors='replace') as f:\n"
       "        rows = [r for r in csv.reader(f) if r]\n"
       "    sys.stdout.buffer.write(''.join(''.join(x + '\\x1f' for x in r) + '\\x1e' for r in rows)\n"
       "                            .encode('utf-8') + b'\\x1d')\n";
@@ -84,9 +84,10 @@ std::vector<Rows> ReadWithPython(const std::vector<std::pair<std::string, const 
 
 Rows ReadWithPython(const std::string& path, const char* encoding) { return ReadWithPython({{path, encoding}})[0]; }
 
-// UTF-16LE with its byte-order mark, from UTF-8 text.
-std::string ToUTF16LE(const std::string& utf8) {
-  std::string out = "\xFF\xFE";
+// UTF-16 with its byte-order mark, little-endian unless asked, from UTF-8
+// text.
+std::string ToUTF16LE(const std::string& utf8, bool bigEndian = false) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
   for (size_t i = 0; i < utf8.size();) {
     unsigned char c = static_cast<unsigned char>(utf8[i]);
     uint32_t code;
@@ -94,9 +95,10 @@ std::string ToUTF16LE(const std::string& utf8) {
     code = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
     for (int k = 1; k < n; ++k) code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += static_cast<size_t>(n);
-    auto unit = [&out](uint32_t u) {
+    auto unit = [&out, bigEndian](uint32_t u) {
+      if (bigEndian) out += static_cast<char>(u >> 8);
       out += static_cast<char>(u & 0xFF);
-      out += static_cast<char>(u >> 8);
+      if (!bigEndian) out += static_cast<char>(u >> 8);
     };
     if (code >= 0x10000) {
       unit(0xD800 + ((code - 0x10000) >> 10));
@@ -131,9 +133,17 @@ int CountCachedCopies() {
 
 TEST(CSVReader, FieldsAgreeWithPythonsCsvModule) {
   const std::string memo = "\"2024-01-03\",\"Grocery\",\"Memo line one\nline two, with a comma\",-42.50\n";
+  // Lines of ASCII up to the reader's first piece of its check that the
+  // file is UTF-8 (32768 bytes), less `less` bytes.
+  auto filler = [](size_t less) {
+    std::string text;
+    while (text.size() + 100 <= 32768 - less) text += std::string(99, 'a') + "\n";
+    return text + std::string(32768 - less - text.size(), 'b');
+  };
   const struct {
     const char* name;
     std::string text;
+    const char* encoding = "utf-8-sig";  // Python's name of the file's encoding
   } cases[] = {
       // RFC 4180, section 2.
       {"rfc1", "aaa,bbb,ccc\r\nzzz,yyy,xxx\r\n"},
@@ -149,6 +159,16 @@ TEST(CSVReader, FieldsAgreeWithPythonsCsvModule) {
       {"quotes", "1,\"Smith, John\",\"say \"\"hi\"\"\",\"\"\r\n\"\"\"\",x\r\n"},
       {"utf8", "Caf\xC3\xA9,\xE2\x82\xAC 12,\"\xF0\x9F\x98\x80\"\n"},
       {"bom", "\xEF\xBB\xBF\"aaa\",\"b\r\nbb\",ccc\r\n"},
+      // A character of UTF-8 across two pieces of the check stays one.
+      {"utf8-pieces", filler(1) + "\xC3\xA9,x\n"},
+      // Text that is not UTF-8 is Windows-1252, also when the first such
+      // byte lies far into the file; a byte the code page leaves without a
+      // character reads as U+FFFD.
+      {"cp1252",
+       "Date,Payee\r\n2024-01-05,Caf\xE9Latin\r\n\"\x93Quoted\x94\",\x80 12 Stra\xDF"
+       "e\r\n",
+       "cp1252"},
+      {"cp1252-late", filler(0) + "\nM\xFCller,\x81\n", "cp1252"},
   };
   // Every file is written and read first, then Python reads them all at once.
   std::vector<std::pair<std::string, const char*>> files;
@@ -158,15 +178,18 @@ TEST(CSVReader, FieldsAgreeWithPythonsCsvModule) {
     const std::string path = Write(std::string(c.name) + ".csv", c.text);
     ours.push_back(ReadWithReader(path));
     EXPECT_FALSE(ours.back().empty()) << c.name;
-    files.emplace_back(path, "utf-8-sig");
+    files.emplace_back(path, c.encoding);
     names.push_back(c.name);
-    // The same text in UTF-16LE gives the same records.
-    if (c.text.rfind("\xEF\xBB\xBF", 0) == 0) continue;
-    const std::string wide = Write(std::string(c.name) + "-16.csv", ToUTF16LE(c.text));
-    EXPECT_EQ(ReadWithReader(wide), ours.back()) << c.name;
-    ours.push_back(ours.back());
-    files.emplace_back(wide, "utf-16");
-    names.push_back(std::string(c.name) + " in UTF-16");
+    // The same text in UTF-16, either byte order, gives the same records.
+    if (c.text.rfind("\xEF\xBB\xBF", 0) == 0 || std::string(c.encoding) != "utf-8-sig") continue;
+    const Rows records = ours.back();
+    for (bool bigEndian : {false, true}) {
+      const std::string wide =
+          Write(std::string(c.name) + (bigEndian ? "-16be.csv" : "-16.csv"), ToUTF16LE(c.text, bigEndian));
+      ours.push_back(ReadWithReader(wide));
+      files.emplace_back(wide, "utf-16");
+      names.push_back(std::string(c.name) + (bigEndian ? " in UTF-16BE" : " in UTF-16LE"));
+    }
   }
   const std::vector<Rows> python = ReadWithPython(files);
   for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(python[i], ours[i]) << names[i];
@@ -195,6 +218,50 @@ TEST(CSVReader, ConvertsUTF16InPiecesWithoutBreakingCharactersAndDeletesTheCopy)
     EXPECT_TRUE(reader.IsEmpty());
   }
   EXPECT_EQ(CountCachedCopies(), before);
+}
+
+// A file that is not UTF-8 is read through a UTF-8 copy, made for its owner
+// alone and deleted with the reader; a UTF-8 byte-order mark before such
+// text is still no text, and a NUL byte still marks its record.
+TEST(CSVReader, TextThatIsNotUTF8IsReadThroughAUTF8Copy) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool copied;
+    std::vector<std::pair<std::string, bool>> records;  // each with whether it held a NUL byte
+  } cases[] = {
+      {"utf8", "Caf\xC3\xA9,1\n", false, {{"Caf\xC3\xA9,1", false}}},
+      {"cp1252", "Caf\xE9,1\n", true, {{"Caf\xC3\xA9,1", false}}},
+      {"bom-then-cp1252",
+       "\xEF\xBB\xBF"
+       "Caf\xE9,1\n",
+       true,
+       {{"Caf\xC3\xA9,1", false}}},
+      {"cp1252-nul",
+       std::string("\xE9,\0b\nc,d\n", 8),
+       true,
+       {{"\xC3\xA9,\x1A"
+         "b",
+         true},
+        {"c,d", false}}},
+  };
+  const int before = CountCachedCopies();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write(std::string(c.name) + ".csv", c.bytes);
+    {
+      LCSVFileReader reader(path.c_str(), 1000);
+      EXPECT_EQ(reader.szTempPath[0] != '\0', c.copied);
+      struct stat info;
+      if (c.copied && stat(reader.szTempPath, &info) == 0) {
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+      }
+      std::vector<std::pair<std::string, bool>> records;
+      for (; reader.HasRecord(); reader.ReadRecord()) records.emplace_back(reader.GetRecord(), reader.bNulInRecord);
+      EXPECT_EQ(records, c.records);
+    }
+    EXPECT_EQ(CountCachedCopies(), before);
+  }
 }
 
 TEST(CSVReader, RecordsAreCutAt7999CharactersAndOpenQuotesJoinLinesUpToThatLimit) {

@@ -303,20 +303,57 @@ std::vector<std::string> SplitAtGroupSeparators(const std::string& out, size_t c
   return parts;
 }
 
-// The records of each file as Python's csv module reads them, their fields
-// joined by '|', one record a line: all files in one start of Python.
-std::vector<std::string> PythonRecords(const std::vector<std::string>& paths) {
+// The records of each file as Python's csv module reads them (in its
+// encoding, UTF-8 unless given), their fields joined by '|', one record a
+// line: all files in one start of Python.
+std::vector<std::string> PythonRecords(const std::vector<std::string>& paths,
+                                       const std::vector<const char*>& encodings = {}) {
   std::vector<std::string> argv = {pwtest::kSystemPython, "-c",
                                    "import csv, sys\n"
-                                   "for path in sys.argv[1:]:\n"
-                                   "  with open(path, newline='', encoding='utf-8') as f:\n"
-                                   "    for r in csv.reader(f):\n      print('|'.join(r))\n"
-                                   "  print('\\x1d', end='')\n"};
-  argv.insert(argv.end(), paths.begin(), paths.end());
+                                   "args = sys.argv[1:]\n"
+                                   "for path, encoding in zip(args[0::2], args[1::2]):\n"
+                                   "  with open(path, newline='', encoding=encoding) as f:\n"
+                                   "    for r in csv.reader(f):\n"
+                                   "      sys.stdout.buffer.write(('|'.join(r) + '\\n').encode('utf-8'))\n"
+                                   "  sys.stdout.buffer.write(b'\\x1d')\n"};
+  for (size_t i = 0; i < paths.size(); ++i) {
+    argv.push_back(paths[i]);
+    argv.push_back(i < encodings.size() ? encodings[i] : "utf-8");
+  }
   int status = -1;
   const std::string out = pwtest::RunProgram(argv, &status);
   EXPECT_EQ(status, 0) << out;
   return SplitAtGroupSeparators(out, paths.size());
+}
+
+// The texts of every table of the data file that are not UTF-8, as
+// "table.column: bytes" lines (empty when every one is), and how many texts
+// there are: Python's sqlite3 module reads the bytes, its codec judges them.
+std::string TextsThatAreNotUTF8(const std::string& dataFile, int* texts) {
+  int status = -1;
+  const std::string out = pwtest::RunProgram(
+      {pwtest::kSystemPython, "-c",
+       "import sqlite3, sys\n"
+       "db = sqlite3.connect(sys.argv[1])\n"
+       "db.text_factory = bytes\n"
+       "texts = 0\n"
+       "for (table,) in db.execute(\"SELECT name FROM sqlite_master WHERE type = 'table'\").fetchall():\n"
+       "  cursor = db.execute('SELECT * FROM \"%s\"' % table.decode())\n"
+       "  names = [d[0] for d in cursor.description]\n"
+       "  for row in cursor:\n"
+       "    for name, value in zip(names, row):\n"
+       "      if not isinstance(value, bytes): continue\n"
+       "      texts += 1\n"
+       "      try: value.decode('utf-8')\n"
+       "      except UnicodeDecodeError: print(table.decode() + '.' + name + ': ' + repr(value))\n"
+       "print(texts)\n",
+       dataFile},
+      &status);
+  EXPECT_EQ(status, 0) << out;
+  const size_t last = out.find_last_of('\n', out.size() >= 2 ? out.size() - 2 : 0);
+  const size_t start = last == std::string::npos ? 0 : last + 1;
+  *texts = std::atoi(out.c_str() + start);
+  return out.substr(0, start);
 }
 
 }  // namespace
@@ -782,4 +819,139 @@ TEST(CSVImport, WritesInvestmentLinesWithTheirSigns) {
   } types[] = {{"Buy", 0},     {"sell", 1},     {"Dividend", 2}, {"INCOME", 3}, {"MiscExpense", 4},
                {"Deposit", 5}, {"withdraw", 6}, {"Reinvest", 0}, {"", 0}};
   for (const auto& t : types) EXPECT_EQ(InvestmentTypeFromName(t.name), t.code) << t.name;
+}
+
+// Bank files come in the encoding of the desktop that wrote them: CSV files
+// in Windows-1252, with a UTF-8 mark or in UTF-16BE, statement files without
+// a character set or with a mark. Every text the imports store is UTF-8 (as
+// Python reads every table), the CSV lines as Python's csv module reads
+// them in their encoding; a payee longer than a name holds is cut before a
+// character, and the import says so.
+TEST(CSVImport, EveryTextAnImportStoresIsUTF8WhateverTheFilesEncoding) {
+  pwtest::TestDocument doc;
+  const std::string heading = "Date,Payee,Amount,Note,Category\r\n";
+  const std::u16string wide =
+      u"\uFEFFDate,Payee,Amount,Note,Category\r\n2024-01-07,\u0141\u00f3d\u017a "
+      u"\u20ac,-5.00,\U0001F600,Z\u00fcrich\r\n";
+  std::string utf16be;
+  for (char16_t c : wide) {
+    utf16be += static_cast<char>(c >> 8);
+    utf16be += static_cast<char>(c & 0xFF);
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* encoding;  // Python's name of it
+  } files[] = {
+      {"cp1252.csv",
+       heading + "2024-01-05,Caf\xe9Latin,-3.20,Fa\xe7"
+                 "ade \x80,Caf\xe9s\r\n2024-01-06,\x93Quoted\x94 Stra\xdf"
+                 "e,-1.00,,\r\n",
+       "cp1252"},
+      {"bom.csv",
+       "\xEF\xBB\xBF" + heading +
+           "2024-01-08,M\xc3\xbcller \xe2\x82\xac,-4.00,\xf0\x9f\x98\x80,B\xc3\xa4"
+           "ckerei\r\n",
+       "utf-8-sig"},
+      {"utf16be.csv", utf16be, "utf-16"},
+  };
+  const LCSVFieldMap map =
+      MapOf({"Date", "Payee", "Amount", "Note", "Category"}, {"Amount", "Date", "Payee", "Note", "Category"});
+  std::vector<std::string> paths;
+  std::vector<const char*> encodings;
+  for (const auto& f : files) {
+    paths.push_back(WriteCSV(f.bytes, f.name));
+    encodings.push_back(f.encoding);
+  }
+  // The payee, note and category of each data line as Python reads them.
+  std::string expected;
+  for (const std::string& records : PythonRecords(paths, encodings)) {
+    for (size_t start = records.find('\n') + 1, end; (end = records.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      std::vector<std::string> fields;
+      for (size_t from = start, bar; from <= end; from = bar + 1) {
+        bar = std::min(records.find('|', from), end);
+        fields.push_back(records.substr(from, bar - from));
+      }
+      ASSERT_EQ(fields.size(), 5u) << records;
+      expected += fields[1] + "|" + fields[3] + "|" + fields[4] + "\n";
+    }
+  }
+  for (const std::string& path : paths) {
+    LCSVImportResult result;
+    ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result)) << result.szError;
+    EXPECT_EQ(Skipped(result), "") << path;
+  }
+  // Payees longer than a name holds: one cut inside a character of two
+  // bytes, one of plain letters.
+  const std::string longPath = WriteCSV(heading + "2024-01-09," + std::string(258, 'A') + "\xc3\xa9" +
+                                            "tail,-6.00,,\r\n2024-01-10," + std::string(300, 'B') + ",-7.00,,\r\n",
+                                        "long.csv");
+  LCSVImportResult result;
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", longPath.c_str(), map, 1, result)) << result.szError;
+  EXPECT_EQ(std::string(DescribeCSVImport(result).c_str()),
+            std::string(kCSVSuccessMessage) +
+                "\nThe payees of 2 lines are longer than the 259 characters a payee's name may hold: they were "
+                "shortened to fit (lines 2, 3).");
+  expected += std::string(258, 'A') + "||\n" + std::string(259, 'B') + "||\n";
+  EXPECT_EQ(doc.Query("SELECT p.PayName || '|' || IFNULL(t.Note, '') || '|' || IFNULL(c.PayCategory, '') "
+                      "FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount "
+                      "LEFT JOIN Categories c ON c.ID = t.Category ORDER BY t.ID") +
+                "\n",
+            expected);
+
+  // An investment file in Windows-1252.
+  const std::string investments =
+      WriteCSV("Type,Date,Security,Total\nBuy,2024-01-05,Soci\xe9t\xe9 G\xe9n\xe9rale,100.00\n", "investments.csv");
+  ASSERT_TRUE(ImportCSVInvestments(&doc.profile, "1", investments.c_str(),
+                                   MapOf({"Type", "Date", "Security", "Total"}, {"Total", "Date", "Type", "Security"}),
+                                   1, result))
+      << result.szError;
+  EXPECT_EQ(doc.Query("SELECT s.SecurityName FROM Investments i JOIN Securities s ON s.ID = i.Security"),
+            "Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale");
+
+  // Statements: Windows-1252 without a character set, UTF-8 after a mark,
+  // and a name of 10,000 bytes of two-byte characters.
+  // Each statement of another day, so that none is taken for another.
+  int day = 0;
+  const auto statement = [&day](const std::string& prolog, const std::string& name) {
+    const std::string n = std::to_string(++day);
+    return prolog + "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>2024020" + n +
+           "<TRNAMT>-1.00<FITID>X" + n + "<NAME>" + name +
+           "</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+  };
+  std::string twoByteName;
+  for (int i = 0; i < 5000; ++i) twoByteName += "\xc3\xa9";
+  const struct {
+    std::string bytes;
+    std::string payee;
+  } statements[] = {
+      {statement("OFXHEADER:100\r\n\r\n", "Caf\xe9 OFX"), "Caf\xc3\xa9 OFX"},
+      {statement("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                 "Gr\xc3\xbc\xc3\x9f"
+                 "e \xe2\x82\xac"),
+       "Gr\xc3\xbc\xc3\x9f"
+       "e \xe2\x82\xac"},
+      {statement("", twoByteName), twoByteName.substr(0, 258)},
+  };
+  int file = 0;
+  for (const auto& s : statements) {
+    const std::string path = WriteCSV(s.bytes, ("statement" + std::to_string(++file) + ".ofx").c_str());
+    LString text;
+    ASSERT_TRUE(ReadStatementFile(path.c_str(), text));
+    char start[kShortTextSize], end[kShortTextSize], error[kShortTextSize];
+    GetStatementImportRange(doc.profile.pStore, "2", start, end);
+    LStatementImport review(&doc.profile, "2", start, end);
+    ASSERT_EQ(review.FillFromStatementText(text), 1);
+    review.FillExisting();
+    review.MatchExisting();
+    ASSERT_TRUE(review.ImportCheckedRows(error)) << error;
+    EXPECT_EQ(doc.Query("SELECT p.PayName FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount "
+                        "WHERE t.Account = 2 ORDER BY t.ID DESC LIMIT 1"),
+              s.payee);
+  }
+
+  int texts = 0;
+  EXPECT_EQ(TextsThatAreNotUTF8(doc.path, &texts), "");
+  EXPECT_GT(texts, 20);
 }

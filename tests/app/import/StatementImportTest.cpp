@@ -781,3 +781,33 @@ TEST(StatementImport, RowTextsSurviveEditsCopiesAndAnotherFill) {
   EXPECT_STREQ(kept.strCategory, "Food");
   EXPECT_STREQ(kept.strFITID, "A1");
 }
+
+// A statement text longer than a payee's name holds (a NAME of 10,000
+// characters, a NAME cut inside a character of two bytes, a short NAME with
+// a long MEMO) gives a payee of its start, cut before a character; the
+// review names those rows, and the book holds the payees so cut.
+TEST(StatementImport, APayeeLongerThanANameHoldsIsShortenedAndNamed) {
+  pwtest::TestDocument doc;
+  Review r(doc, Statement(Line("20240105", "-1", std::string(10000, 'A').c_str(), "L1") +
+                          Line("20240106", "-2", (std::string(258, 'B') + "\xc3\xa9more").c_str(), "L2") +
+                          Line("20240107", "-3", "Short", "L3") +
+                          "<STMTTRN><DTPOSTED>20240108<TRNAMT>-4<FITID>L4<NAME>Shop<MEMO>" + std::string(300, 'm') +
+                          "</STMTTRN>"));
+  EXPECT_EQ(r.review.arrShortenedPayees, (std::vector<int>{1, 2, 4}));
+  EXPECT_STREQ(r.review.DescribeShortenedPayees().c_str(),
+               "The payees of 3 rows are longer than the 259 characters a payee's name may hold; they are shortened "
+               "to fit:\n2024-01-05, transaction 1 of the statement.\n2024-01-06, transaction 2 of the statement.\n"
+               "2024-01-08, transaction 4 of the statement.");
+  ASSERT_TRUE(r.Import());
+  EXPECT_EQ(doc.Query("SELECT p.PayName FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount "
+                      "ORDER BY t.TransactionDate"),
+            std::string(259, 'A') + "\n" + std::string(258, 'B') + "\nShort\nShop; " + std::string(253, 'm'));
+
+  // One row is told as one.
+  Review one(doc, Statement(Line("20240109", "-5", std::string(260, 'C').c_str(), "L5")));
+  EXPECT_STREQ(one.review.DescribeShortenedPayees().c_str(),
+               "The payee of one row is longer than the 259 characters a payee's name may hold; it is shortened to "
+               "fit:\n2024-01-09, transaction 1 of the statement.");
+  Review none(doc, Statement(Line("20240110", "-6", std::string(259, 'D').c_str(), "L6")));
+  EXPECT_STREQ(none.review.DescribeShortenedPayees().c_str(), "");
+}

@@ -523,6 +523,23 @@ TEST_F(ImportWindows, RowsDatedOutsideTheBooksYearsAreShownUncheckedAndLeftOut) 
   EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n2024-03-07|Payroll|901|10000|1|0|R-3");
 }
 
+// A payee longer than a name holds is shortened to fit, and the window says
+// so when it opens; the book holds the name's first 259 characters.
+TEST_F(ImportWindows, ALongPayeeIsShortenedAndSaidSo) {
+  std::string text = ReadFileText(OfxDataPath("import-review.qfx"));
+  text.replace(text.find("<NAME>Payroll"), 13, "<NAME>" + std::string(10000, 'P'));
+  Choose(WriteFile(folder_ + "/long.qfx", text));
+  std::string opening;
+  Command(kCmdImportOFX,
+          {AnswerBox("OK", &opening), WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); })});
+  EXPECT_EQ(opening,
+            "Import Transactions|The payee of one row is longer than the 259 characters a payee's name may hold; it "
+            "is shortened to fit:\n2024-03-07, transaction 3 of the statement.");
+  EXPECT_EQ(Sql("SELECT p.PayName FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount "
+                "WHERE t.FITID = 'R-3'"),
+            std::string(259, 'P'));
+}
+
 // The first review of a statement that raises a message (no placement
 // saved yet): the window is placed before the message shows and stays
 // where it was once the message closes, so that its buttons do not move
