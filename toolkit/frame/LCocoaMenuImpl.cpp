@@ -27,6 +27,7 @@
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaKeyEvent.h"
+#include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
@@ -777,7 +778,8 @@ void LCocoaMenuImpl::setItemImage(LNativeMenu menu, int command, LNativeImage im
 }
 
 void LCocoaMenuImpl::setItemToolTip(LNativeMenu menu, int command, const char* text) {
-  for (const auto& found : FindAll(menu, command)) found.first->setToolTip(QString::fromUtf8(text ? text : ""));
+  for (const auto& found : FindAll(menu, command))
+    found.first->setToolTip(ToolTipText(QString::fromUtf8(text ? text : "")));
 }
 
 void LCocoaMenuImpl::setItemShortcut(LNativeMenu menu, int command, const LKey& shortcut) {
