@@ -28,10 +28,9 @@ inline QString ShownText(const QLabel* label) {
   return label ? ShownText(label->text(), label->textFormat()) : QString();
 }
 
-// The text of the tooltip that shows while the pointer rests on the widget;
-// empty when none shows. The tooltip is hidden again.
-inline QString ShownToolTip(QWidget* widget) {
-  const QPoint spot(2, 2);
+// The text of the tooltip that shows while the pointer rests on the widget
+// at the spot; empty when none shows. The tooltip is hidden again.
+inline QString ShownToolTip(QWidget* widget, QPoint spot = QPoint(2, 2)) {
   QHelpEvent event(QEvent::ToolTip, spot, widget->mapToGlobal(spot));
   QApplication::sendEvent(widget, &event);
   QString shown;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <functional>
@@ -16,7 +17,9 @@
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/LListView.h"
 #include "toolkit/LMessageBox.h"
+#include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LCocoaPageServices.h"
+#include "toolkit/frame/LPopupMenu.h"
 
 namespace pwtest {
 namespace {
@@ -112,6 +115,32 @@ TEST(PlainText, AMessageBoxShowsANameAsTypedAndOpensNoLink) {
     EXPECT_EQ(heading.toStdString(), name);
     EXPECT_EQ(text.toStdString(), name);
     EXPECT_FALSE(opens);
+  }
+}
+
+// A submenu hung in a second place is a copy: an item titled with a name
+// shows no tooltip there either, and one given a tooltip shows it as typed.
+TEST(PlainText, ACopiedMenuShowsTheTooltipsOfItsOriginal) {
+  for (const char* name : kPlanted) {
+    SCOPED_TRACE(name);
+    LPopupMenu menu;
+    menu.Create(nullptr, "Context");
+    LPopupMenu accounts;
+    accounts.Create(nullptr, "Accounts");
+    accounts.AddItem(5001, name);
+    accounts.AddItem(5002, "Savings");
+    LCocoaMenuImpl::setItemToolTip(accounts.menu, 5002, name);
+    LCocoaMenuImpl::addSubmenu(menu.menu, "Move to", accounts.menu);
+    auto* copy = qobject_cast<QMenu*>(LCocoaMenuImpl::addSubmenu(menu.menu, "Copy to", accounts.menu)->menu());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, accounts.menu);
+    copy->adjustSize();
+    auto tipOver = [copy](int command) {
+      return ShownToolTip(copy, copy->actionGeometry(LCocoaMenuImpl::findFirstItem(copy, command)).center());
+    };
+    EXPECT_EQ(tipOver(5001).toStdString(), "");
+    EXPECT_EQ(tipOver(5002).toStdString(), name);
+    accounts.menu = nullptr;  // owned by the menu now
   }
 }
 

@@ -573,7 +573,9 @@ void LCocoaMenuImpl::appendItemCopies(LNativeMenu menu, LNativeMenu from) {
     item->setChecked(action->isChecked());
     item->setShortcut(action->shortcut());
     item->setIcon(action->icon());
-    item->setToolTip(action->toolTip());
+    // Only a tooltip set on the item: without one, toolTip() answers the
+    // item's title, which the original shows no tooltip for.
+    if (action->toolTip() != item->toolTip()) item->setToolTip(action->toolTip());
     item->setVisible(action->isVisible());
     menu->addAction(item);
   }
