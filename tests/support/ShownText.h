@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 
 namespace pwtest {
 
