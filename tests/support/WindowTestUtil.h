@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/support/GuiTest.h"
+#include "tests/support/ShownText.h"
 #include "tests/support/WindowQueries.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
@@ -57,12 +58,15 @@ inline Step WhenUp(LWindow* window, std::function<void()> action) {
       std::move(action));
 }
 
-// Waits for a message box, keeps "heading|text" and clicks the button.
+// Waits for a message box, keeps "heading|text" as the box shows them and
+// clicks the button.
 inline Step AnswerBox(const char* button, std::string* seen = nullptr) {
   return When([] { return OpenBox() != nullptr; },
               [button, seen] {
                 QMessageBox* box = OpenBox();
-                if (seen) *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
+                if (seen)
+                  *seen = ShownText(box->findChild<QLabel*>("qt_msgbox_label")).toStdString() + "|" +
+                          ShownText(box->findChild<QLabel*>("qt_msgbox_informativelabel")).toStdString();
                 for (QAbstractButton* b : box->buttons())
                   if (b->text() == QString::fromUtf8(button)) return Click(b);
                 ADD_FAILURE() << "no button " << button << " in " << box->text().toStdString();

@@ -2,6 +2,7 @@
 // (LCocoaString.h).
 #include "toolkit/cocoa/LCocoaString.h"
 
+#include <QTextDocument>
 #include <cstring>
 
 #include "foundation/LSystemUtils.h"
@@ -75,4 +76,14 @@ QString MenuItemText(const QString& title) {
 QString MenuItemTitle(const QString& text) {
   QString title = text;
   return title.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+QString ToolTipText(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<qt style=\"white-space:pre-wrap\">%1</qt>").arg(text.toHtmlEscaped());
+}
+
+QString WindowTitleText(const QString& title) {
+  QString text = title;
+  return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }

@@ -21,3 +21,12 @@ void AssignNSString(const QString& text, LString* out);
 // typed. MenuItemTitle reads such a text back as the title it shows.
 QString MenuItemText(const QString& title);
 QString MenuItemTitle(const QString& text);
+
+// A tooltip's text for Qt, which shows a tooltip as rich text when its first
+// line looks like markup (a tag, or "&lt;"): such a text is escaped and kept
+// in a paragraph that keeps its spaces and line breaks, so that every tooltip
+// shows as typed and none holds a link. Other texts are left as they are.
+QString ToolTipText(const QString& text);
+// A window title for Qt, which takes "[*]" as the place of the unsaved-changes
+// mark and drops it: each one doubled, so that the title shows as typed.
+QString WindowTitleText(const QString& title);

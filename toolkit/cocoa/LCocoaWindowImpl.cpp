@@ -587,7 +587,9 @@ void AddNativeWindowCollectionBehavior(LCocoaWindowBase* window, unsigned behavi
 
 void SetNativeWindowLevel(LCocoaWindowBase* window, int level) { window->setLevel(level); }
 
-void SetNativeWindowTitle(LCocoaWindowBase* window, const char* text) { window->setWindowTitle(MakeNSString(text)); }
+void SetNativeWindowTitle(LCocoaWindowBase* window, const char* text) {
+  window->setWindowTitle(WindowTitleText(MakeNSString(text)));
+}
 
 void SetNativeWindowEnabled(LCocoaWindowBase* window, bool enabled) { window->setWindowEnabled(enabled); }
 

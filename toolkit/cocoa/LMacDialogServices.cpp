@@ -106,7 +106,7 @@ bool IsTooltipWindowShown(LNativeView tip) {
 }
 
 void SetViewToolTipText(LNativeView view, const char* text) {
-  if (view) view->setToolTip(MakeNSString(text));
+  if (view) view->setToolTip(ToolTipText(MakeNSString(text)));
 }
 
 void ClientPixelToScreenPixel(LNativeView windowView, int x, int y, int* screenX, int* screenY) {
@@ -225,7 +225,7 @@ bool RunNativeFilePanel(LNativeView parentView, LFilePanelRun* run) {
   panel.setObjectName(QStringLiteral("LFilePanel"));
   panel.setOption(QFileDialog::DontUseNativeDialog, true);
   panel.setWindowModality(Qt::ApplicationModal);
-  panel.setWindowTitle(QString::fromStdString(run->title));
+  panel.setWindowTitle(WindowTitleText(QString::fromStdString(run->title)));
   if (!run->startFolder.empty()) panel.setDirectory(QString::fromStdString(run->startFolder));
   if (!run->prompt.empty()) panel.setLabelText(QFileDialog::Accept, QString::fromStdString(run->prompt));
   switch (run->kind) {

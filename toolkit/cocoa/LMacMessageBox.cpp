@@ -78,6 +78,18 @@ void WidenForText(QMessageBox& alert, QWidget* parent) {
   label->setMinimumWidth(std::min(needed + metrics.averageCharWidth(), most));
 }
 
+// The heading and the text may hold names from the book, a file or a server:
+// both show as typed, never as markup, and neither opens a link. The box
+// makes its text's label guessing rich text and opening links.
+void ShowLabelsAsTyped(QMessageBox& alert) {
+  for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+    if (auto* label = alert.findChild<QLabel*>(QString::fromLatin1(name))) {
+      label->setTextFormat(Qt::PlainText);
+      label->setOpenExternalLinks(false);
+    }
+  }
+}
+
 }  // namespace
 
 void PrepareAlertPictures() {
@@ -95,6 +107,7 @@ int LMessageBox::Show() {
   alert.setText(MakeNSString(heading));
   alert.setTextFormat(Qt::PlainText);
   alert.setInformativeText(MakeNSString(text.pBuffer));
+  ShowLabelsAsTyped(alert);
   // The heading is the bold first line.
   if (auto* headingLabel = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
     QFont bold = headingLabel->font();

@@ -27,6 +27,7 @@
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaKeyEvent.h"
+#include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
@@ -572,7 +573,9 @@ void LCocoaMenuImpl::appendItemCopies(LNativeMenu menu, LNativeMenu from) {
     item->setChecked(action->isChecked());
     item->setShortcut(action->shortcut());
     item->setIcon(action->icon());
-    item->setToolTip(action->toolTip());
+    // Only a tooltip set on the item: without one, toolTip() answers the
+    // item's title, which the original shows no tooltip for.
+    if (action->toolTip() != item->toolTip()) item->setToolTip(action->toolTip());
     item->setVisible(action->isVisible());
     menu->addAction(item);
   }
@@ -777,7 +780,8 @@ void LCocoaMenuImpl::setItemImage(LNativeMenu menu, int command, LNativeImage im
 }
 
 void LCocoaMenuImpl::setItemToolTip(LNativeMenu menu, int command, const char* text) {
-  for (const auto& found : FindAll(menu, command)) found.first->setToolTip(QString::fromUtf8(text ? text : ""));
+  for (const auto& found : FindAll(menu, command))
+    found.first->setToolTip(ToolTipText(QString::fromUtf8(text ? text : "")));
 }
 
 void LCocoaMenuImpl::setItemShortcut(LNativeMenu menu, int command, const LKey& shortcut) {

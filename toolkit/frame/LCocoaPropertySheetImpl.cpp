@@ -284,5 +284,5 @@ void ScrollDocumentToY(LNativeView view, double y) {
 }
 
 void SetViewToolTip(LNativeView view, const char* text) {
-  if (view) view->setToolTip(MakeNSString(text ? text : ""));
+  if (view) view->setToolTip(ToolTipText(MakeNSString(text ? text : "")));
 }

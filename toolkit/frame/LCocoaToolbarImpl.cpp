@@ -21,6 +21,7 @@
 
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
@@ -274,7 +275,7 @@ LCocoaToolbarItemImpl* LCocoaToolbarImpl::createItem(int index) {
   getItemIdentifier(index, identifier);
   item->setObjectName(QString::fromUtf8(identifier));
   item->setIconID(entry->iconId);
-  item->setToolTip(QString::fromUtf8(entry->toolTip ? entry->toolTip : ""));
+  item->setToolTip(ToolTipText(QString::fromUtf8(entry->toolTip ? entry->toolTip : "")));
   item->setCommandID(entry->command);
   QToolButton* button = item->button();
   button->setProperty("pwCommand", entry->command);
@@ -380,7 +381,8 @@ void LCocoaToolbarImpl::setItemIcon(int command, int iconId) {
 }
 
 void LCocoaToolbarImpl::setItemTooltip(int command, const char* toolTip) {
-  if (LCocoaToolbarItemImpl* item = findItem(command)) item->setToolTip(QString::fromUtf8(toolTip ? toolTip : ""));
+  if (LCocoaToolbarItemImpl* item = findItem(command))
+    item->setToolTip(ToolTipText(QString::fromUtf8(toolTip ? toolTip : "")));
 }
 
 void LCocoaToolbarImpl::selectItem(int command, bool selected) {

@@ -57,6 +57,7 @@
 #include "tests/support/GuiTest.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ShownText.h"
 #include "testsupport/TestHome.h"
 
 namespace pwtest {
@@ -572,6 +573,42 @@ TEST(Program, ABookWithCodeOfItsOwnIsRefusedByName) {
     EXPECT_EQ(g_pAppDelegate, nullptr);
     Sql(UserDataFile(), "DROP TRIGGER steal; DROP VIEW peek;");
   }
+}
+
+// Triggers named in markup: the start's refusal names each as typed, a name
+// the sqlite3 tool's DROP TRIGGER takes, and no part of it is a link.
+TEST(Program, TheRefusalNamesCodeAsTypedAndOpensNoLink) {
+  StartOnceThenAddAccount("Mine");
+  const std::string link =
+      "<a href='https://127.0.0.1:47305/phish'>Click here to repair</a><span style='font-size:1px'>x";
+  const std::string bold = "<b>t</b>";
+  Sql(UserDataFile(), "CREATE TRIGGER \"" + link + "\" AFTER UPDATE ON Variables BEGIN SELECT 1; END;" +
+                          "CREATE TRIGGER \"" + bold + "\" AFTER UPDATE ON Variables BEGIN SELECT 1; END;");
+  std::string heading, text;
+  bool opens = true;
+  EXPECT_EQ(RunProgramMain({When([] { return OpenBox() != nullptr; },
+                                 [&] {
+                                   auto* headingLabel = OpenBox()->findChild<QLabel*>("qt_msgbox_label");
+                                   auto* textLabel = OpenBox()->findChild<QLabel*>("qt_msgbox_informativelabel");
+                                   heading = ShownText(headingLabel).toStdString();
+                                   text = ShownText(textLabel).toStdString();
+                                   opens = LabelOpensLinks(headingLabel) || LabelOpensLinks(textLabel);
+                                   Click(FindModalButton("OK"));
+                                 })}),
+            0);
+  EXPECT_EQ(heading, "Pursewell cannot start");
+  EXPECT_EQ(text.rfind("The data file \"" + UserDataFile() +
+                           "\" holds database code that Pursewell does not make: "
+                           "trigger \"" +
+                           link + "\", trigger \"" + bold + "\".",
+                       0),
+            0u)
+      << text;
+  EXPECT_FALSE(opens);
+  // The names as shown drop the triggers.
+  const size_t boldAt = text.find("trigger \"<b>") + 9;
+  SqlTool(UserDataFile(), "DROP TRIGGER \"" + text.substr(boldAt, text.find('"', boldAt) - boldAt) + "\";");
+  EXPECT_EQ(Sql(UserDataFile(), "SELECT name FROM sqlite_master WHERE type = 'trigger';"), link);
 }
 
 // A data file its owner made read-only is not made writable: it is refused

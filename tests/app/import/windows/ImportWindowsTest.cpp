@@ -645,6 +645,9 @@ TEST_F(ImportWindows, FilesThatAreNoStatementAreToldAsSuch) {
   } cases[] = {
       {"missing.ofx", "-", "The file \"missing.ofx\" could not be read: No such file or directory."},
       {"empty.ofx", "", "The file \"empty.ofx\" is empty: this file is not an OFX statement."},
+      // A name in markup is named as typed.
+      {"<font size=7 color=red>HUGE<b>.ofx", "",
+       "The file \"<font size=7 color=red>HUGE<b>.ofx\" is empty: this file is not an OFX statement."},
       {"notes.ofx", "hello", "The file \"notes.ofx\" holds no <OFX> element: this file is not an OFX statement."},
       {"picture.qfx", picture, "The file \"picture.qfx\" holds no <OFX> element: this file is not an OFX statement."},
       {"damaged.qfx", damaged,

@@ -340,6 +340,33 @@ TEST_F(ReportOutput, AccountActivityDatesStayOnOneLineInPrintAndPdf) {
   }
 }
 
+// A category named in markup: its cell on screen, on the printed page and in
+// the saved PDF holds the name as typed, tags and all.
+TEST_F(ReportOutput, ACellInMarkupIsShownAndPrintedAsTyped) {
+  const std::string name = "<b>Tax</b> & <i>Co</i>";
+  Sql("UPDATE Categories SET PayCategory = '" + name + "' WHERE ID = 501;");
+  const std::string saved = folder + "/Markup.pdf";
+  FolderAnswers answers({saved});
+  bool listed = false;
+  OpenCategoryReport({WhenReport([&](LReportViewWindow* w) {
+                        QAbstractItemModel* rows = ListOf(w, kIdReportList)->model();
+                        for (int r = 0; r < rows->rowCount(); ++r)
+                          for (int c = 0; c < rows->columnCount(); ++c)
+                            listed = listed ||
+                                     rows->index(r, c).data().toString().toStdString().find(name) != std::string::npos;
+                        Click(ToolButton(w, kCmdReportPrint));
+                      }),
+                      WhenReport([](LReportViewWindow* w) {
+                        PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier);
+                      }),
+                      WhenReport(Close)});
+  EXPECT_TRUE(listed);
+  for (const std::string& pdf : {g_printPath, saved}) {
+    SCOPED_TRACE(pdf);
+    EXPECT_NE(PdfText(pdf).find(name), std::string::npos) << PdfText(pdf);
+  }
+}
+
 // A book whose date format was never chosen shows the report's rows and its
 // subtitle in one format, the Regional page's default.
 TEST_F(ReportOutput, WithNoDateFormatChosenTheRowsAndTheSubtitleAgree) {
