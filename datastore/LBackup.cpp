@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "datastore/LInstall.h"
@@ -66,6 +67,17 @@ bool IsHoldingName(std::string_view name) {
   return more > 0 && more <= kHoldingNumberDigitsMax && more == number.size() && number[0] != '0';
 }
 
+// Which of two holding folders' names a later restore made: the later
+// second, and in one second the higher number after it.
+bool IsLaterHoldingName(const std::string& name, const std::string& than) {
+  auto key = [](const std::string& holding) {
+    const size_t digits = CountDigits(holding);
+    return std::make_pair(std::strtoull(holding.substr(0, digits).c_str(), nullptr, 10),
+                          digits < holding.size() ? std::atoi(holding.c_str() + digits + 1) : 0);
+  };
+  return key(name) > key(than);
+}
+
 // A staging folder's name: a holding folder's name and ".restoring".
 bool IsStagingName(std::string_view name) {
   const size_t tail = std::strlen(kStagingSuffix);
@@ -86,12 +98,15 @@ bool IsOwnFileAt(int folderFd, const char* name) {
   return ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-// The names of the folder's entries ("." and ".." left out), read through
-// the folder opened without following a link; its descriptor in *fd (-1
-// when it could not be opened, the names then empty). The caller closes it.
+// The names of the folder's entries ("." and ".." left out), and its
+// descriptor in *fd, through which they are examined without following a
+// link (-1 when it could not be opened, the names then empty; the caller
+// closes it). The folder itself is the caller's own, also when its path
+// leads through a link (the backup folder held open, a data folder kept
+// elsewhere).
 std::vector<std::string> ReadFolderAt(const char* folder, int* fd) {
   std::vector<std::string> names;
-  *fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  *fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (*fd < 0) return names;
   const int walked = ::dup(*fd);
   DIR* dir = walked < 0 ? nullptr : ::fdopendir(walked);
@@ -114,6 +129,7 @@ bool IsDiskFullErrno(int error) { return error == ENOSPC || error == EDQUOT; }
 bool IsDiskFullResult(sqlite3* db, int rc) {
   return (rc & 0xFF) == SQLITE_FULL || ((rc & 0xFF) == SQLITE_IOERR && db && IsDiskFullErrno(sqlite3_system_errno(db)));
 }
+
 // How many numbered holding-folder names a restore tries within one second.
 constexpr int kHoldingNameTries = 100;
 
@@ -545,8 +561,7 @@ bool FinishInterruptedRestore(const char* sharedFolder) {
     if (!IsStagingName(name) || !IsOwnFolderAt(fd, name.c_str())) continue;
     const std::string holding = name.substr(0, name.size() - std::strlen(kStagingSuffix));
     if (!IsOwnFolderAt(fd, holding.c_str())) continue;
-    if (latest.empty() || holding.size() > latest.size() || (holding.size() == latest.size() && holding > latest))
-      latest = holding;
+    if (latest.empty() || IsLaterHoldingName(holding, latest)) latest = holding;
   }
   bool finished = false;
   if (!latest.empty()) {

@@ -5,7 +5,8 @@
 // an SQLite file that may be open and written meanwhile, and the restore that
 // fills a new folder first and only then puts it in the Shared folder's
 // place, so that the Shared folder holds either the old or the new data
-// whole at every moment. The dialogs around them live in the shell.
+// whole at every moment, and the clearing of what restores and copies
+// killed before their end left. The dialogs around them live in the shell.
 //
 // Everything the copies create is private to the user: folders 0700, files
 // 0600.

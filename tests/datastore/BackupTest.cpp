@@ -561,8 +561,11 @@ const char* const kCopyLeftovers[] = {".pursewell.vdb.Ab3dE9.tmp", ".pursewell.v
 // journal excepted, and keeps whatever is not the copies' own.
 TEST(Backup, TheNextBackupRemovesWhatAKilledOneLeft) {
   const std::string source = MakeDataFolder("again");
-  const std::string target = MakeTempDir("dest") + "/Pursewell-Backup-x";
-  ASSERT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true), kTaskDone);
+  // The dated folder as the backup holds it open and copies into it.
+  LBackupFolder folder;
+  ASSERT_EQ(OpenOwnBackupFolder(MakeTempDir("dest").c_str(), time(nullptr), &folder), kBackupFolderOpen);
+  const std::string target = folder.strPath;
+  ASSERT_EQ(CopyFolderRecursive(nullptr, source.c_str(), folder.strCopyPath.c_str(), true), kTaskDone);
   for (const char* name : kCopyLeftovers) {
     WriteFileText(target + "/" + name, "half");
     WriteFileText(target + "/Attachments/" + name, "half");
@@ -574,7 +577,7 @@ TEST(Backup, TheNextBackupRemovesWhatAKilledOneLeft) {
   ASSERT_TRUE(writer.Locked());
   LookAlikes others;
   others.Plant(target);
-  ASSERT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true), kTaskDone);
+  ASSERT_EQ(CopyFolderRecursive(nullptr, source.c_str(), folder.strCopyPath.c_str(), true), kTaskDone);
   for (const char* name : kCopyLeftovers) {
     EXPECT_FALSE(PlatformPathReachable((target + "/" + name).c_str())) << name;
     EXPECT_FALSE(PlatformPathReachable((target + "/Attachments/" + name).c_str())) << name;
@@ -644,8 +647,11 @@ TEST(Restore, ARestoreKilledBetweenItsRenamesIsFinished) {
     ASSERT_EQ(rename(MakeDataFolder("old").c_str(), (home + "/1765000000").c_str()), 0);
     ASSERT_EQ(rename(MakeDataFolder("new").c_str(), (home + "/1765000000.restoring").c_str()), 0);
     const std::string restored = TreeText(home + "/1765000000.restoring");
-    // A partial staging folder of an earlier restore has no holding folder.
+    // A partial staging folder of a restore has no holding folder; the pair
+    // of an earlier restore is older.
     ASSERT_EQ(rename(MakeDataFolder("cut").c_str(), (home + "/1765000009.restoring").c_str()), 0);
+    ASSERT_EQ(rename(MakeDataFolder("older").c_str(), (home + "/999999999").c_str()), 0);
+    ASSERT_EQ(rename(MakeDataFolder("older").c_str(), (home + "/999999999.restoring").c_str()), 0);
     if (std::string(c.what) != "no Shared folder") {
       ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
     }
@@ -653,12 +659,13 @@ TEST(Restore, ARestoreKilledBetweenItsRenamesIsFinished) {
     EXPECT_EQ(FinishInterruptedRestore(shared.c_str()), c.finished);
     if (c.finished) {
       EXPECT_EQ(TreeText(shared), restored);
-      EXPECT_EQ(FolderNames(home), (std::set<std::string>{"1765000000", "1765000009.restoring", "Shared"}));
+      EXPECT_EQ(FolderNames(home), (std::set<std::string>{"1765000000", "1765000009.restoring", "999999999",
+                                                          "999999999.restoring", "Shared"}));
       RemoveRestoreLeftovers(shared.c_str());
       EXPECT_EQ(FolderNames(home), std::set<std::string>{"Shared"});
     } else {
       EXPECT_EQ(TreeText(shared), "settings.txt 4\nmine");
-      EXPECT_EQ(FolderNames(home).size(), 4u);
+      EXPECT_EQ(FolderNames(home).size(), 6u);
     }
   }
 }
