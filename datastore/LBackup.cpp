@@ -582,13 +582,15 @@ void RemoveRestoreLeftovers(const char* sharedFolder) {
     DeleteOwnFoldersNamed(parent, [](std::string_view name) { return IsHoldingName(name) || IsStagingName(name); });
     RemoveCopyLeftovers(parent);
   }
-  // The check's test copy, and the files SQLite keeps beside it.
-  char copy[kPathSize];
-  GetNamedDatabasePath(copy, kTestRestoreName);
-  const std::string name = *copy ? PathLastComponent(copy) : "";
+  // The check's test copy (its file name as GetNamedDatabasePath spells it,
+  // without that one-time move of legacy files), and the files SQLite keeps
+  // beside it.
+  char lower[kShortTextSize];
+  CopyStringBounded(lower, kTestRestoreName, sizeof lower);
+  const std::string name = std::string(MakeLowerInPlace(lower)) + ".vdb";
   int fd = -1;
   for (const std::string& entry : ReadFolderAt(sharedFolder, &fd)) {
-    if (name.empty() || entry.compare(0, name.size(), name) != 0) continue;
+    if (entry.compare(0, name.size(), name) != 0) continue;
     const std::string tail = entry.substr(name.size());
     bool ours = tail.empty();
     for (const char* companion : kDatabaseCompanions) ours = ours || tail == companion;
