@@ -447,6 +447,26 @@ TEST(Program, AStartRemovesWhatAKilledRestoreLeft) {
   }
 }
 
+// A restore killed between its two renames, where the file system cannot
+// exchange folders, left no Shared folder: the old data in the holding
+// folder, the backup's whole in the staging folder. The start puts the
+// backup's in place, opens it, and the old data goes.
+TEST(Program, AStartFinishesARestoreKilledBetweenItsRenames) {
+  InstallBookWithAccount("Before");
+  char shared[kPathSize], parent[kPathSize];
+  GetSharedDataFolder(shared);
+  PathGetFolder(parent, sizeof parent, shared);
+  const std::string holding = std::string(parent) + "/1765000000";
+  ASSERT_EQ(CopyFolderRecursive(nullptr, shared, (holding + ".restoring").c_str(), true), kTaskDone);
+  Sql(holding + ".restoring/pursewell.vdb", "UPDATE Accounts SET AcctName = 'From The Backup' WHERE ID = 40;");
+  ASSERT_EQ(rename(shared, holding.c_str()), 0);
+  ASSERT_EQ(
+      RunProgramMain({When([] { return MainShowsData() && !Main()->bStartWritesHeld; }, [] { Main()->Close(); })}), 0);
+  EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
+  EXPECT_EQ(Sql(UserDataFile(), "SELECT AcctName FROM Accounts WHERE ID = 40;"), "From The Backup");
+  for (const std::string& name : FolderNames(parent)) EXPECT_EQ(name.rfind("1765000000", 0), std::string::npos) << name;
+}
+
 // The book's check held back on its thread until a step releases it (or
 // a minute has passed, so that a start that waits for it goes on).
 class HeldDataFileCheck {
