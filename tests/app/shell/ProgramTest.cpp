@@ -259,6 +259,12 @@ Step CloseOnceShown(int* accounts) {
   });
 }
 
+// The main window closed once the book's check has answered and the
+// start's writes (and clearing-up) have run.
+Step CloseOnceBookChecked() {
+  return When([] { return MainShowsData() && !Main()->bStartWritesHeld; }, [] { Main()->Close(); });
+}
+
 constexpr const char* kLiveAccounts = "SELECT AcctName FROM Accounts WHERE Deleted = 0 ORDER BY ID;";
 
 // A damaged data file (not SQLite, cut short, overwritten) is named as
@@ -422,9 +428,7 @@ TEST(Program, AStartRemovesWhatAKilledRestoreLeft) {
     ASSERT_EQ(WaitForExit(child, 60), 128 + SIGKILL);
     // The kill left something behind.
     EXPECT_TRUE(FolderNames(parent) != beside || FolderNames(shared) != inside);
-    ASSERT_EQ(
-        RunProgramMain({When([] { return MainShowsData() && !Main()->bStartWritesHeld; }, [] { Main()->Close(); })}),
-        0);
+    ASSERT_EQ(RunProgramMain({CloseOnceBookChecked()}), 0);
     EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
     EXPECT_EQ(Sql(UserDataFile(), "SELECT AcctName FROM Accounts WHERE ID = 40;"),
               c.restored ? "From The Backup" : "Before");
@@ -460,8 +464,7 @@ TEST(Program, AStartFinishesARestoreKilledBetweenItsRenames) {
   ASSERT_EQ(CopyFolderRecursive(nullptr, shared, (holding + ".restoring").c_str(), true), kTaskDone);
   Sql(holding + ".restoring/pursewell.vdb", "UPDATE Accounts SET AcctName = 'From The Backup' WHERE ID = 40;");
   ASSERT_EQ(rename(shared, holding.c_str()), 0);
-  ASSERT_EQ(
-      RunProgramMain({When([] { return MainShowsData() && !Main()->bStartWritesHeld; }, [] { Main()->Close(); })}), 0);
+  ASSERT_EQ(RunProgramMain({CloseOnceBookChecked()}), 0);
   EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
   EXPECT_EQ(Sql(UserDataFile(), "SELECT AcctName FROM Accounts WHERE ID = 40;"), "From The Backup");
   for (const std::string& name : FolderNames(parent)) EXPECT_EQ(name.rfind("1765000000", 0), std::string::npos) << name;
