@@ -226,7 +226,7 @@ TEST_F(DataCommands, ABackupOntoAFullDiskSaysSo) {
   {
     FullDisk disk;
     FullDisk::left = 0;
-    body = BackUpData(main.get(), true);
+    body = BackUpData(main.get(), true, "backup-disk-full");
     FullDisk::left = -1;
   }
   EXPECT_EQ(body.rfind("The backup is incomplete: the disk is full, so ", 0), 0u) << body;
