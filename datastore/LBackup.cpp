@@ -8,11 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "datastore/LInstall.h"
@@ -34,6 +37,99 @@ constexpr const char* kDatabaseCompanions[] = {"-journal", "-wal", "-shm"};
 
 // Staging folders of a restore end in this.
 constexpr const char* kStagingSuffix = ".restoring";
+// The longest number a holding folder's name holds (the time in seconds),
+// and the longest number after it.
+constexpr size_t kHoldingDigitsMax = 20;
+constexpr size_t kHoldingNumberDigitsMax = 3;
+
+std::atomic<void (*)(const char*)> g_restoreStepHook{nullptr};
+
+void CallRestoreStepHook(const char* step) {
+  if (void (*hook)(const char*) = g_restoreStepHook.load()) hook(step);
+}
+
+// The count of n digits at the start of the text.
+size_t CountDigits(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+  return n;
+}
+
+// A holding folder's name: the time in seconds, and "-<n>" when that was
+// taken ("1765000000", "1765000000-2").
+bool IsHoldingName(std::string_view name) {
+  const size_t digits = CountDigits(name);
+  if (digits == 0 || digits > kHoldingDigitsMax) return false;
+  if (digits == name.size()) return true;
+  if (name[digits] != '-') return false;
+  const std::string_view number = name.substr(digits + 1);
+  const size_t more = CountDigits(number);
+  return more > 0 && more <= kHoldingNumberDigitsMax && more == number.size() && number[0] != '0';
+}
+
+// Which of two holding folders' names a later restore made: the later
+// second, and in one second the higher number after it.
+bool IsLaterHoldingName(const std::string& name, const std::string& than) {
+  auto key = [](const std::string& holding) {
+    const size_t digits = CountDigits(holding);
+    return std::make_pair(std::strtoull(holding.substr(0, digits).c_str(), nullptr, 10),
+                          digits < holding.size() ? std::atoi(holding.c_str() + digits + 1) : 0);
+  };
+  return key(name) > key(than);
+}
+
+// A staging folder's name: a holding folder's name and ".restoring".
+bool IsStagingName(std::string_view name) {
+  const size_t tail = std::strlen(kStagingSuffix);
+  return name.size() > tail && name.substr(name.size() - tail) == kStagingSuffix &&
+         IsHoldingName(name.substr(0, name.size() - tail));
+}
+
+// The entry of the open folder is a real folder (never a link) of the
+// user's own.
+bool IsOwnFolderAt(int folderFd, const char* name) {
+  struct stat st;
+  return ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// The same for a regular file.
+bool IsOwnFileAt(int folderFd, const char* name) {
+  struct stat st;
+  return ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// The names of the folder's entries ("." and ".." left out), and its
+// descriptor in *fd, through which they are examined without following a
+// link (-1 when it could not be opened, the names then empty; the caller
+// closes it). The folder itself is the caller's own, also when its path
+// leads through a link (the backup folder held open, a data folder kept
+// elsewhere).
+std::vector<std::string> ReadFolderAt(const char* folder, int* fd) {
+  std::vector<std::string> names;
+  *fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (*fd < 0) return names;
+  const int walked = ::dup(*fd);
+  DIR* dir = walked < 0 ? nullptr : ::fdopendir(walked);
+  if (!dir) {
+    if (walked >= 0) ::close(walked);
+    return names;
+  }
+  while (const struct dirent* entry = ::readdir(dir))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
+}
+
+// Whether a failure's errno says the disk is full.
+bool IsDiskFullErrno(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// Whether an SQLite result says the disk is full: SQLITE_FULL, or an I/O
+// error the system gave as ENOSPC.
+bool IsDiskFullResult(sqlite3* db, int rc) {
+  return (rc & 0xFF) == SQLITE_FULL || ((rc & 0xFF) == SQLITE_IOERR && db && IsDiskFullErrno(sqlite3_system_errno(db)));
+}
+
 // How many numbered holding-folder names a restore tries within one second.
 constexpr int kHoldingNameTries = 100;
 
@@ -83,17 +179,32 @@ bool ResolveEntry(std::string& path, struct stat& st) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// What a copy could not copy: how many entries, and whether some of them
+// failed because the destination's disk is full.
+struct LCopyTally {
+  int nFailures = 0;
+  bool bDiskFull = false;
+
+  // Counts a failed entry; error is the errno of its failure (0: none).
+  void Fail(int error = 0) {
+    ++nFailures;
+    bDiskFull = bDiskFull || IsDiskFullErrno(error);
+  }
+};
+
 // Copies the folder's entries into destination, both whole paths (never cut
 // into a fixed buffer). up holds the folders being walked, so that a link
 // back to one of them is not followed round.
 LTaskResult CopyTree(LTaskContext* task, const std::string& source, const std::string& destination, bool snapshot,
-                     std::vector<LFolderId>& up, int* failures) {
+                     std::vector<LFolderId>& up, LCopyTally& tally) {
+  // What a copy into the same folder left when it was killed goes first.
+  RemoveCopyLeftovers(destination.c_str());
   std::vector<std::string> names;
   {
     DIR* dir = ::opendir(source.c_str());
     if (!dir) {
       // One that cannot be opened is a failure, never an empty success.
-      ++*failures;
+      tally.Fail();
       return kTaskDone;
     }
     while (const struct dirent* entry = ::readdir(dir))
@@ -113,49 +224,60 @@ LTaskResult CopyTree(LTaskContext* task, const std::string& source, const std::s
     if (task) task->SetStatusText(name, 1);
     struct stat st;
     if (!ResolveEntry(from, st)) {
-      ++*failures;
+      tally.Fail();
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
       bool walked = false;
       for (const LFolderId& id : up) walked = walked || (id.device == st.st_dev && id.inode == st.st_ino);
       if (walked) {
-        ++*failures;
+        tally.Fail();
         continue;
       }
       // A link already in the destination is not walked into.
       struct stat made;
-      if ((::mkdir(to.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) || ::lstat(to.c_str(), &made) != 0 ||
-          !S_ISDIR(made.st_mode)) {
-        ++*failures;
+      if (::mkdir(to.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+        tally.Fail(errno);
+        continue;
+      }
+      if (::lstat(to.c_str(), &made) != 0 || !S_ISDIR(made.st_mode)) {
+        tally.Fail();
         continue;
       }
       up.push_back({st.st_dev, st.st_ino});
-      const LTaskResult result = CopyTree(task, from, to, snapshot, up, failures);
+      const LTaskResult result = CopyTree(task, from, to, snapshot, up, tally);
       up.pop_back();
       if (result == kTaskStopped) return kTaskStopped;
     } else if (snapshot && S_ISREG(st.st_mode) && IsSQLiteDataFile(from.c_str())) {
-      if (!SnapshotDatabaseFile(task, from.c_str(), to.c_str())) {
+      bool full = false;
+      if (!SnapshotDatabaseFile(task, from.c_str(), to.c_str(), &full)) {
         if (task && task->IsStopRequested()) return kTaskStopped;
-        ++*failures;
+        tally.Fail(full ? ENOSPC : 0);
       }
-    } else if (!S_ISREG(st.st_mode) || !CopyFileSafely(from.c_str(), to.c_str())) {
-      ++*failures;
+    } else if (!S_ISREG(st.st_mode)) {
+      tally.Fail();
+    } else if (!CopyFileSafely(from.c_str(), to.c_str())) {
+      tally.Fail(errno);
     }
   }
   return kTaskDone;
 }
 
-// The entries of the folder whose names end in the suffix.
-void DeleteStagingFolders(const char* parent) {
-  LDirAllEntriesEnumerator e;
+// Deletes the folders of the parent whose names pass the test: real
+// folders of the user's own, never a link.
+template <class IsOurs>
+void DeleteOwnFoldersNamed(const char* parent, IsOurs isOurs) {
+  int fd = -1;
+  const std::vector<std::string> names = ReadFolderAt(parent, &fd);
   char path[kPathSize];
-  for (bool more = e.Open(parent); more; more = e.NextMatch()) {
-    if (EndsWith(e.GetName(), kStagingSuffix) && PathJoinWhole(path, sizeof path, parent, e.GetName()) &&
-        IsFolder(path))
+  for (const std::string& name : names)
+    if (isOurs(name) && IsOwnFolderAt(fd, name.c_str()) && PathJoinWhole(path, sizeof path, parent, name.c_str()))
       DeleteFolderRecursive(path);
-  }
+  if (fd >= 0) ::close(fd);
 }
+
+// The staging folders of earlier, interrupted restores.
+void DeleteStagingFolders(const char* parent) { DeleteOwnFoldersNamed(parent, IsStagingName); }
 
 // Puts the staging folder in the Shared folder's place and the old Shared
 // folder at the holding path. The exchange is one step: the Shared folder
@@ -165,6 +287,7 @@ bool SwapIntoPlace(const char* staging, const char* shared, const char* holding)
   if (::renameat2(AT_FDCWD, staging, AT_FDCWD, shared, RENAME_EXCHANGE) == 0) {
     // The old data now sits at the staging path; the new data is in place
     // whatever happens to the old.
+    CallRestoreStepHook(kRestoreStepSwapped);
     ::rename(staging, holding);
     return true;
   }
@@ -259,10 +382,15 @@ bool IsSQLiteDataFile(const char* path) {
   return yes;
 }
 
-bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* target) {
+bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* target, bool* diskFull) {
+  bool full = false;
+  if (diskFull) *diskFull = false;
   std::string tempPath;
   const int fd = PlatformCreateReplacement(target, &tempPath);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (diskFull) *diskFull = IsDiskFullErrno(errno);
+    return false;
+  }
   // The source is opened read-write (a hot journal left by a writer that
   // died must be rolled back to read it), never created.
   sqlite3* from = nullptr;
@@ -279,49 +407,61 @@ bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* ta
       const int rc = sqlite3_backup_step(backup, -1);
       if (rc == SQLITE_DONE) break;
       if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= kSnapshotBusyLimitMs) {
+        full = IsDiskFullResult(to, rc);
         ok = false;
         break;
       }
       if (task ? task->Wait(kSnapshotBusyStepMs) : (::usleep(kSnapshotBusyStepMs * 1000), false)) ok = false;
       waited += kSnapshotBusyStepMs;
     }
-    if (backup && sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
+    if (backup) {
+      const int rc = sqlite3_backup_finish(backup);
+      if (rc != SQLITE_OK) {
+        full = full || IsDiskFullResult(to, rc);
+        ok = false;
+      }
+    }
   }
   sqlite3_close(from);
   if (to && sqlite3_close(to) != SQLITE_OK) ok = false;
   if (!ok) {
     PlatformDiscardReplacement(fd, tempPath);
+    if (diskFull) *diskFull = full;
     return false;
   }
-  return PlatformCommitReplacement(fd, tempPath, target);
+  if (PlatformCommitReplacement(fd, tempPath, target)) return true;
+  if (diskFull) *diskFull = IsDiskFullErrno(errno);
+  return false;
 }
 
 LTaskResult CopyFolderRecursive(LTaskContext* task, const char* source, const char* destination, bool snapshotDatabases,
-                                int* failures) {
-  int count = 0;
+                                int* failures, bool* diskFull) {
+  LCopyTally tally;
   LTaskResult result = kTaskDone;
   if (!source || !destination || !*source || !*destination || !IsFolder(source)) {
-    count = 1;
+    tally.Fail();
   } else if (!IsFolder(destination) && !MakeDirectoryPath(destination) && !IsFolder(destination)) {
-    count = 1;
+    tally.Fail(errno);
   } else {
     if (task) task->SetStatusText("Copy folder...", 0);
     // A source folder that is a link is copied as the folder it points to.
     std::string top = source;
     struct stat st;
     if (!ResolveEntry(top, st) || !S_ISDIR(st.st_mode)) {
-      count = 1;
+      tally.Fail();
     } else {
       std::vector<LFolderId> up{{st.st_dev, st.st_ino}};
-      result = CopyTree(task, top, destination, snapshotDatabases, up, &count);
+      result = CopyTree(task, top, destination, snapshotDatabases, up, tally);
     }
   }
-  if (failures) *failures = count;
-  if (result == kTaskDone && count) result = kTaskFailed;
+  if (failures) *failures = tally.nFailures;
+  if (diskFull) *diskFull = tally.bDiskFull;
+  if (result == kTaskDone && tally.nFailures) result = kTaskFailed;
   return result;
 }
 
-LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder, char* holding) {
+LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder, char* holding,
+                              bool* diskFull) {
   char parent[kPathSize];
   PathGetFolder(parent, sizeof parent, sharedFolder);
   char holdingPath[kPathSize];
@@ -349,8 +489,12 @@ LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, cons
   if (!PathJoinWhole(stagingPath, sizeof stagingPath, parent, stagingName)) return kTaskFailed;
 
   DeleteStagingFolders(parent);
-  if (::mkdir(stagingPath, kPrivateFolderMode) != 0) return kTaskFailed;
-  LTaskResult result = CopyFolderRecursive(task, backupFolder, stagingPath, false);
+  if (diskFull) *diskFull = false;
+  if (::mkdir(stagingPath, kPrivateFolderMode) != 0) {
+    if (diskFull) *diskFull = IsDiskFullErrno(errno);
+    return kTaskFailed;
+  }
+  LTaskResult result = CopyFolderRecursive(task, backupFolder, stagingPath, false, nullptr, diskFull);
   if (result != kTaskDone) {
     DeleteFolderRecursive(stagingPath);
     return result;
@@ -359,6 +503,7 @@ LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, cons
     DeleteFolderRecursive(stagingPath);
     return kTaskFailed;
   }
+  CallRestoreStepHook(kRestoreStepHeld);
   DeleteFolderRecursive(holdingPath);
   return kTaskDone;
 }
@@ -374,6 +519,7 @@ bool CheckBackupFolder(const char* folder) {
   if (!*copy) return false;
   bool usable = false;
   if (CopyFileSafely(source.c_str(), copy)) {
+    CallRestoreStepHook(kRestoreStepTestCopyMade);
     LDataStore store(kTestRestoreName);
     // A book with code the program does not make is never restored: its
     // triggers would run at the next write.
@@ -385,3 +531,73 @@ bool CheckBackupFolder(const char* folder) {
   ::unlink(copy);
   return usable;
 }
+
+void RemoveCopyLeftovers(const char* folder) {
+  if (!folder || !*folder) return;
+  PlatformRemoveLeftoverReplacements(folder);
+  // The companions SQLite kept beside a new file that is now gone.
+  int fd = -1;
+  for (const std::string& name : ReadFolderAt(folder, &fd)) {
+    if (PlatformIsReplacementFileName(name.c_str()) || !IsLeftoverOfACopy(name.c_str())) continue;
+    const std::string base = name.substr(0, name.find_last_of('-'));
+    struct stat st;
+    if (::fstatat(fd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT && IsOwnFileAt(fd, name.c_str()))
+      ::unlinkat(fd, name.c_str(), 0);
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+bool FinishInterruptedRestore(const char* sharedFolder) {
+  if (!sharedFolder || !*sharedFolder) return false;
+  struct stat st;
+  if (::lstat(sharedFolder, &st) == 0 && (!S_ISDIR(st.st_mode) || !IsFolderEmpty(sharedFolder))) return false;
+  char parent[kPathSize];
+  PathGetFolder(parent, sizeof parent, sharedFolder);
+  int fd = -1;
+  const std::vector<std::string> names = ReadFolderAt(parent, &fd);
+  // The latest restore's pair, should there be more.
+  std::string latest;
+  for (const std::string& name : names) {
+    if (!IsStagingName(name) || !IsOwnFolderAt(fd, name.c_str())) continue;
+    const std::string holding = name.substr(0, name.size() - std::strlen(kStagingSuffix));
+    if (!IsOwnFolderAt(fd, holding.c_str())) continue;
+    if (latest.empty() || IsLaterHoldingName(holding, latest)) latest = holding;
+  }
+  bool finished = false;
+  if (!latest.empty()) {
+    // An empty Shared folder made since goes; one that is not empty stays,
+    // and then nothing moves.
+    ::rmdir(sharedFolder);
+    finished = ::renameat(fd, (latest + kStagingSuffix).c_str(), fd, PathLastComponent(sharedFolder)) == 0;
+  }
+  if (fd >= 0) ::close(fd);
+  return finished;
+}
+
+void RemoveRestoreLeftovers(const char* sharedFolder) {
+  if (!sharedFolder || !*sharedFolder) return;
+  char parent[kPathSize];
+  PathGetFolder(parent, sizeof parent, sharedFolder);
+  if (*parent) {
+    DeleteOwnFoldersNamed(parent, [](std::string_view name) { return IsHoldingName(name) || IsStagingName(name); });
+    RemoveCopyLeftovers(parent);
+  }
+  // The check's test copy (its file name as GetNamedDatabasePath spells it,
+  // without that one-time move of legacy files), and the files SQLite keeps
+  // beside it.
+  char lower[kShortTextSize];
+  CopyStringBounded(lower, kTestRestoreName, sizeof lower);
+  const std::string name = std::string(MakeLowerInPlace(lower)) + ".vdb";
+  int fd = -1;
+  for (const std::string& entry : ReadFolderAt(sharedFolder, &fd)) {
+    if (entry.compare(0, name.size(), name) != 0) continue;
+    const std::string tail = entry.substr(name.size());
+    bool ours = tail.empty();
+    for (const char* companion : kDatabaseCompanions) ours = ours || tail == companion;
+    if (ours && IsOwnFileAt(fd, entry.c_str())) ::unlinkat(fd, entry.c_str(), 0);
+  }
+  if (fd >= 0) ::close(fd);
+  RemoveCopyLeftovers(sharedFolder);
+}
+
+void SetRestoreStepHookForTesting(void (*hook)(const char* step)) { g_restoreStepHook.store(hook); }

@@ -5,7 +5,8 @@
 // an SQLite file that may be open and written meanwhile, and the restore that
 // fills a new folder first and only then puts it in the Shared folder's
 // place, so that the Shared folder holds either the old or the new data
-// whole at every moment. The dialogs around them live in the shell.
+// whole at every moment, and the clearing of what restores and copies
+// killed before their end left. The dialogs around them live in the shell.
 //
 // Everything the copies create is private to the user: folders 0700, files
 // 0600.
@@ -78,8 +79,12 @@ LBackupFolderStatus OpenOwnBackupFolder(const char* destination, time_t now, LBa
 // that cannot be opened counts as one failure. kTaskDone when everything was
 // copied, kTaskStopped when the task asked to stop, kTaskFailed when some
 // entry (or the source itself) could not be copied.
+// Before it copies into a folder of the destination, it removes there
+// what an earlier copy into it left when it was killed
+// (RemoveCopyLeftovers). *diskFull (when given) tells whether some entry
+// failed because the destination's disk is full (ENOSPC, SQLITE_FULL).
 LTaskResult CopyFolderRecursive(LTaskContext* task, const char* source, const char* destination, bool snapshotDatabases,
-                                int* failures = nullptr);
+                                int* failures = nullptr, bool* diskFull = nullptr);
 
 // True when the file begins with SQLite's file header.
 bool IsSQLiteDataFile(const char* path);
@@ -88,8 +93,9 @@ bool IsSQLiteDataFile(const char* path);
 // target through SQLite's online backup, into a new file beside the target
 // that replaces it only when complete. A database that a writer holds locked
 // is waited for (through the task, up to 20 s). False, with the target as it
-// was, when the copy could not be made or the task asked to stop.
-bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* target);
+// was, when the copy could not be made or the task asked to stop; then
+// *diskFull (when given) tells whether the target's disk was full.
+bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* target, bool* diskFull = nullptr);
 
 // Replaces the Shared folder by a copy of the backup folder's contents:
 //   1. the holding folder (the current time in seconds, beside the Shared
@@ -101,9 +107,10 @@ bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* ta
 //   3. the staging folder and the Shared folder swap places in one atomic
 //      exchange (two renames where the file system cannot exchange), the old
 //      data becomes the holding folder, and the holding folder is deleted.
-// *holding (when given, kPathSize bytes) receives the holding folder's path.
+// *holding (when given, kPathSize bytes) receives the holding folder's path;
+// *diskFull (when given) whether the copy failed because the disk is full.
 LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder,
-                              char* holding = nullptr);
+                              char* holding = nullptr, bool* diskFull = nullptr);
 
 // The name of the test copy that CheckBackupFolder opens (see
 // GetNamedDatabasePath).
@@ -114,3 +121,40 @@ constexpr const char* kTestRestoreName = "Pursewell_TestRestore";
 // or view (ListForeignSchemaObjects, LInstall.h) and at least one account
 // type of Asset 0 or 1. The copy is deleted again.
 bool CheckBackupFolder(const char* folder);
+
+// ---- What killed copies, restores and checks leave ----
+
+// Removes from the folder (its own entries only, never through a link)
+// what copies killed before their end left there: the hidden new files of
+// a replacement that no writer holds any more, and the journal, WAL and
+// shared-memory files SQLite kept beside such a file once the file is gone.
+// Only regular files of the user's own with exactly those names.
+void RemoveCopyLeftovers(const char* folder);
+
+// A restore killed between its two renames (on a file system that cannot
+// exchange two folders in one step) leaves no Shared folder, the old data in
+// its holding folder and the whole new data in the staging folder of the
+// same name. With no Shared folder, or an empty one made since, and such a
+// pair beside it, the new data is put in place, as the restore would have;
+// true when it was. Nothing else is changed. For the start, before the book
+// is read.
+bool FinishInterruptedRestore(const char* sharedFolder);
+
+// Removes what restores and backup checks killed before their end left,
+// once the book in the Shared folder is known whole (the holding folders
+// keep the data from before a restore until then): beside the Shared
+// folder, the holding folders (the time in seconds, "-<n>" after it when
+// taken) and the staging folders (the same with ".restoring") of restores,
+// and the copies' leftovers (RemoveCopyLeftovers); in the Shared folder
+// the backup check's test copy with its SQLite companions, and the copies'
+// leftovers. Only entries of those exact names that are real files or
+// folders of the user's own: a link, or anything of another name, stays.
+void RemoveRestoreLeftovers(const char* sharedFolder);
+
+// The steps of a restore and of the backup check at which the test hook is
+// called.
+constexpr const char* kRestoreStepTestCopyMade = "test copy made";  // the check's copy in the Shared folder
+constexpr const char* kRestoreStepSwapped = "swapped";              // new data in place, old at the staging path
+constexpr const char* kRestoreStepHeld = "held";                    // the old data in the holding folder
+// Tests only: a function called at each of those steps (null: none).
+void SetRestoreStepHookForTesting(void (*hook)(const char* step));

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -164,6 +165,7 @@ bool LAppSQLDatabase::ExecKept(const char* sql) {
   int result;
   while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
   }
+  NoteResult(result);
   GiveBackStatement(statement, nGeneration);
   return result == SQLITE_DONE;
 }
@@ -274,9 +276,17 @@ int LAppSQLDatabase::Prepare(const char* sql, sqlite3_stmt** statement) {
   return sqlite3_prepare_v2(hDb, sql, static_cast<int>(std::strlen(sql)), statement, nullptr);
 }
 
+void LAppSQLDatabase::NoteResult(int result) {
+  const int primary = result & 0xFF;
+  if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && hDb && sqlite3_system_errno(hDb) == ENOSPC))
+    ++nDiskFullFailures;
+}
+
 bool LAppSQLDatabase::Exec(const char* sql) {
   if (!hDb) return false;
-  return sqlite3_exec(hDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  const int result = sqlite3_exec(hDb, sql, nullptr, nullptr, nullptr);
+  NoteResult(result);
+  return result == SQLITE_OK;
 }
 
 bool LAppSQLDatabase::ExecWithBlob(const char* sql, const LBlob& blob) {
@@ -288,6 +298,7 @@ bool LAppSQLDatabase::ExecWithBlob(const char* sql, const LBlob& blob) {
   }
   const bool bound = sqlite3_bind_blob64(statement, 1, blob.pData, blob.nLength, SQLITE_STATIC) == SQLITE_OK;
   const int step = sqlite3_step(statement);
+  NoteResult(step);
   const bool finalized = sqlite3_finalize(statement) == SQLITE_OK;
   return bound && (step == SQLITE_ROW || step == SQLITE_DONE) && finalized;
 }
@@ -301,6 +312,7 @@ bool LAppSQLDatabase::QueryInt(const char* sql, int* out) {
     return false;
   }
   const int step = sqlite3_step(statement);
+  NoteResult(step);
   const int value = step == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
   const bool finalized = sqlite3_finalize(statement) == SQLITE_OK;
   const bool ok = (step == SQLITE_ROW || step == SQLITE_DONE) && finalized;
@@ -382,7 +394,9 @@ void LSQLQuery::Next() {
 }
 
 void LSQLQuery::NoteResult() {
-  if (Failed() && pDb) ++pDb->nReadFailures;
+  if (!Failed() || !pDb) return;
+  ++pDb->nReadFailures;
+  pDb->NoteResult(nResult);
 }
 
 size_t LSQLQuery::GetText(uint64_t n, const char* defaultText, char out[kShortTextSize], bool* isNull) {
@@ -438,6 +452,10 @@ int64_t LSQLQuery::GetInt64(uint64_t n, int64_t defaultValue) {
 
 int LSQLQuery::GetType(uint64_t n) {
   return n < nColumns ? sqlite3_column_type(pStmt, static_cast<int>(n)) : SQLITE_NULL;
+}
+
+const char* DataFileWriteFailure(const LAppSQLDatabase* store, uint64_t diskFullBefore) {
+  return store && store->nDiskFullFailures != diskFullBefore ? kDataFileDiskFull : kDataFileNotWritten;
 }
 
 // ---- LSQLStatement ----
@@ -496,7 +514,10 @@ bool LSQLStatement::Step() {
     return false;
   }
   nResult = sqlite3_step(pStmt);
-  if (Failed()) ++pDb->nReadFailures;
+  if (Failed()) {
+    ++pDb->nReadFailures;
+    pDb->NoteResult(nResult);
+  }
   return nResult == SQLITE_ROW;
 }
 

@@ -72,6 +72,11 @@ class LAppSQLDatabase {
   // what it read compares the count before and after, so that a value lost
   // to an error deep in a helper is never written.
   uint64_t nReadFailures = 0;
+  // How many statements on this connection failed because the disk is
+  // full (SQLITE_FULL, or an I/O error the system gave as ENOSPC): a
+  // routine whose write failed compares the count with the one before it
+  // to tell the user why (DataFileWriteFailure).
+  uint64_t nDiskFullFailures = 0;
 
   LAppSQLDatabase();
   // Closes the handle when there is one.
@@ -118,6 +123,10 @@ class LAppSQLDatabase {
 
   // sqlite3_prepare_v2 of the whole text; the SQLite result code.
   int Prepare(const char* sql, sqlite3_stmt** statement);
+  // Notes the SQLite result of a statement run on the connection: one that
+  // says the disk is full counts in nDiskFullFailures. Every step and exec
+  // of the data store goes through it.
+  void NoteResult(int result);
   // Runs the statements of the text; true on success.
   bool Exec(const char* sql);
   // Runs one statement with the bytes bound to its parameter 1 (not copied);
@@ -348,6 +357,13 @@ int64_t QueryFirstInt64Bound(LAppSQLDatabase* store, const char* sql, std::initi
 // Column 0 of every row of the statement as text (each cut at 259
 // characters); NULL reads as the empty text.
 std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* sql);
+
+// The message of a write to the data file that failed, with its reason
+// when the connection met a full disk since its nDiskFullFailures was
+// diskFullBefore.
+constexpr const char* kDataFileNotWritten = "The data file could not be written.";
+constexpr const char* kDataFileDiskFull = "The data file could not be written: the disk is full.";
+const char* DataFileWriteFailure(const LAppSQLDatabase* store, uint64_t diskFullBefore);
 
 // A write transaction: every change made on the connection while it lives is
 // kept only when Commit succeeds; otherwise all of them are undone when it

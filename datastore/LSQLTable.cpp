@@ -279,7 +279,9 @@ bool LSQLTable::Write(LTransaction& record) {
   }
   bool written = false;
   if (statement) {
-    written = sqlite3_step(statement) == SQLITE_DONE;
+    const int result = sqlite3_step(statement);
+    pStore->NoteResult(result);
+    written = result == SQLITE_DONE;
     pStore->GiveBackStatement(statement, generation);
   }
   // The stored key follows the key only when the row really is stored under

@@ -78,12 +78,13 @@ bool IsTempNameOf(const char* name, const std::string& prefix) {
   return std::strcmp(name + prefix.size() + kTempRandomLength, kTempSuffix) == 0;
 }
 
-// Removes the new files of the target that writers killed before their
-// rename left behind. A writer holds an exclusive lock on its new file
-// until the rename, so a file that can be locked has no writer any more.
-void RemoveLeftoverTemps(const std::string& target) {
-  const std::string prefix = TempPrefixFor(target);
-  int folderFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Removes the new files in the folder whose names pass the test and whose
+// writers were killed before their rename. A writer holds an exclusive lock
+// on its new file until the rename, so a file that can be locked has no
+// writer any more.
+template <class IsTemp>
+void RemoveUnheldTemps(const std::string& folder, IsTemp isTemp) {
+  int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return;
   DIR* dir = ::fdopendir(folderFd);
   if (!dir) {
@@ -91,7 +92,7 @@ void RemoveLeftoverTemps(const std::string& target) {
     return;
   }
   while (const struct dirent* entry = ::readdir(dir)) {
-    if (!IsTempNameOf(entry->d_name, prefix)) continue;
+    if (!isTemp(entry->d_name)) continue;
     int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held, named;
@@ -102,6 +103,12 @@ void RemoveLeftoverTemps(const std::string& target) {
     ::close(fd);
   }
   ::closedir(dir);
+}
+
+// The new files of the target that writers killed before their rename left.
+void RemoveLeftoverTemps(const std::string& target) {
+  const std::string prefix = TempPrefixFor(target);
+  RemoveUnheldTemps(FolderOf(target), [&prefix](const char* name) { return IsTempNameOf(name, prefix); });
 }
 
 // Creates a new empty file (mode 0600) with a unique name beside the
@@ -255,9 +262,11 @@ bool PlatformCopyFileAtomic(const char* source, const char* target) {
   }
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   bool ok = CopyData(in, out) && ::fchmod(out, st.st_mode & 0700) == 0 && ::futimens(out, times) == 0;
+  const int failure = errno;
   ::close(in);
   if (!ok) {
     PlatformDiscardReplacement(out, tempPath);
+    errno = failure;  // why the copy failed (ENOSPC: the disk is full), not what the clearing-up did
     return false;
   }
   return CommitTemp(out, tempPath, target);
@@ -296,6 +305,10 @@ bool PlatformIsReplacementFileName(const char* name) {
   const size_t tail = 1 + kTempRandomLength + kTempSuffixLength;
   if (length < 2 + tail || name[0] != '.' || name[length - tail] != '.') return false;
   return IsTempNameOf(name, std::string(name, length - tail + 1));
+}
+
+void PlatformRemoveLeftoverReplacements(const char* folder) {
+  if (folder && *folder) RemoveUnheldTemps(folder, PlatformIsReplacementFileName);
 }
 
 void PlatformSetCopyStepHookForTesting(void (*hook)()) { g_copyStepHook.store(hook); }

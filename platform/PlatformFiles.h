@@ -26,7 +26,8 @@ bool PlatformPathReachable(const char* path);
 // not followed on either side: a source link is copied as a link, a target
 // link is replaced, not written through. The copy keeps the source's
 // modification and access times and its owner permission bits (nobody else
-// gets access). Only regular files and links are copied.
+// gets access). Only regular files and links are copied. On failure errno
+// tells why (ENOSPC when the disk is full).
 bool PlatformCopyFileAtomic(const char* source, const char* target);
 
 // Replaces the target's content with the bytes, atomically as above; the file
@@ -46,6 +47,12 @@ void PlatformDiscardReplacement(int fd, const std::string& tempPath);
 // True for a name the new files of a replacement have (".<name>.XXXXXX.tmp",
 // the X letters or digits): what a writer killed before its rename leaves.
 bool PlatformIsReplacementFileName(const char* name);
+// Removes from the folder (never through a link) every new file of a
+// replacement, whatever its target, whose writer is gone: a regular file
+// of the process's own user, of such a name, that no writer holds locked.
+// What a copy killed before its rename left; the files of writers still at
+// work stay.
+void PlatformRemoveLeftoverReplacements(const char* folder);
 
 // Tests only: a function called after each piece of data a copy has written,
 // and after a rewrite's data is written (null: none).

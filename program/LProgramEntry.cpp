@@ -12,6 +12,7 @@
 
 #include "app/shell/LAppDelegate.h"
 #include "app/kit/LAppServices.h"
+#include "datastore/LBackup.h"
 #include "datastore/LInstall.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LPreferences.h"
@@ -149,6 +150,11 @@ int PursewellMain(int argc, char** argv) {
   InstallBundledComponents();
   FixComponentPermissions();
 
+  // A restore killed between its two renames is finished before the book
+  // is read: the Shared folder holds the restored data whole.
+  char shared[kPathSize];
+  GetSharedDataFolder(shared);
+  FinishInterruptedRestore(shared);
   // The data file's check runs while the window system is set up.
   StartDataFileCheck();
   LAppDelegate delegate;

@@ -47,7 +47,6 @@ const char kCSVEmptyFileMessage[] = "The file you have selected is empty: it hol
 
 namespace {
 
-constexpr const char* kWriteFailed = "The data file could not be written.";
 constexpr int kLockTimeoutMs = kCSVLockWaitMs;
 // The Variables entry of an account's last field matching ("CSVMAP" and the
 // account's key): "<records skipped>;<columns>;<column of each field>,...".
@@ -379,6 +378,13 @@ bool Fail(LCSVImportResult& result, const char* message) {
   return false;
 }
 
+// The error of a write to the book that failed, with its reason when the
+// disk is full (the connection's count of such failures was diskFull
+// before the import).
+bool FailWrite(LCSVImportResult& result, LDataStore* store, uint64_t diskFull) {
+  return Fail(result, DataFileWriteFailure(store, diskFull));
+}
+
 // The error of a file whose quoted field at that line is never closed.
 bool FailUnclosedQuote(LCSVImportResult& result, int line) {
   char message[kShortTextSize];
@@ -650,6 +656,7 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
                          result, &dateOrder))
     return false;
   LDataStore* store = profile->pStore;
+  const uint64_t diskFull = store->nDiskFullFailures;
   const int account = static_cast<int>(ParseInt64(accountKey));
   LAccountsTable accounts(store);
   const bool asset = accounts.IsAssetAccount(accountKey);
@@ -657,7 +664,7 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
   LCategoriesTable categories(store);
 
   LSQLWriteTransaction transaction(store);
-  if (!transaction.IsActive()) return Fail(result, kWriteFailed);
+  if (!transaction.IsActive()) return FailWrite(result, store, diskFull);
   // Each statement is prepared once for all the lines; payees and
   // categories are looked up once per name.
   LTransactionBatch batch(store);
@@ -716,16 +723,16 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
     if (written && line.arrCut[kCSVPayee]) result.arrShortenedPayees.push_back(line.nLine);
     return written;
   });
-  if (!written) return Fail(result, kWriteFailed);
+  if (!written) return FailWrite(result, store, diskFull);
   if (unclosed) return FailUnclosedQuote(result, unclosed);
-  if (!batch.Finish()) return Fail(result, kWriteFailed);
+  if (!batch.Finish()) return FailWrite(result, store, diskFull);
   char first[kShortTextSize];
   if (transactions.GetFirstTransactionDate(account, first)) {
     LMonthlyBalancesTable months(store);
-    if (!months.Rebuild(account, first)) return Fail(result, kWriteFailed);
+    if (!months.Rebuild(account, first)) return FailWrite(result, store, diskFull);
   }
   if (!SaveFieldChoice(store, accountKey, map, skipLines, kCSVTransactionFieldCount) || !transaction.Commit())
-    return Fail(result, kWriteFailed);
+    return FailWrite(result, store, diskFull);
   return true;
 }
 
@@ -753,10 +760,11 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
     return false;
 
   LDataStore* store = profile->pStore;
+  const uint64_t diskFull = store->nDiskFullFailures;
   const int account = static_cast<int>(ParseInt64(accountKey));
   LInvestmentsTable investments(store);
   LSQLWriteTransaction transaction(store);
-  if (!transaction.IsActive()) return Fail(result, kWriteFailed);
+  if (!transaction.IsActive()) return FailWrite(result, store, diskFull);
   LExistingRows existing;
   LoadExistingInvestments(store, account, existing);
   bool written = true;
@@ -829,9 +837,9 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
     if (written) ++result.nImported;
     return written;
   });
-  if (!written) return Fail(result, kWriteFailed);
+  if (!written) return FailWrite(result, store, diskFull);
   if (unclosed) return FailUnclosedQuote(result, unclosed);
   if (!SaveFieldChoice(store, accountKey, map, skipLines, kCSVInvestmentFieldCount) || !transaction.Commit())
-    return Fail(result, kWriteFailed);
+    return FailWrite(result, store, diskFull);
   return true;
 }

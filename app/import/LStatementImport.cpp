@@ -618,18 +618,21 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
   }
 
   const LImportPageCache pageCache(store);
+  const uint64_t diskFull = store->nDiskFullFailures;
   LSQLWriteTransaction transaction(store);
   auto fail = [error](const char* message) {
     CopyStringBounded(error, message, kShortTextSize);
     return false;
   };
+  // A write that failed, with its reason when the disk is full.
+  auto failWrite = [&fail, store, diskFull] { return fail(DataFileWriteFailure(store, diskFull)); };
   // Asked to stop: the transaction goes back, nothing is written.
   auto goOn = [this](size_t done) {
     if (!fnProgress || fnProgress(done, arrRows.size())) return true;
     bStopped = true;
     return false;
   };
-  if (!transaction.IsActive()) return fail("The data file could not be written.");
+  if (!transaction.IsActive()) return failWrite();
   // Every statement below is prepared once for all the rows; payees and
   // categories are looked up once per name.
   LTransactionsTable transactions(store);
@@ -651,7 +654,7 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
       clear.Reset();
       clear.BindInt64(1, row.nMatchedKey);
       clear.BindStaticText(2, row.strFITID.c_str(), std::strlen(row.strFITID.c_str()));
-      if (!clear.Run()) return fail("The data file could not be written.");
+      if (!clear.Run()) return failWrite();
       continue;
     }
     CopyUTF8Bounded(payee, row.strPayee.c_str(), sizeof payee);
@@ -662,7 +665,7 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     const int categoryKey = known->second;
     LBatchTransaction line;
     // A row without a payee text gets no payee (never one with an empty name).
-    if (payee[0] && !batch.FindOrAddPayee(payee, &line.nPayee)) return fail("The data file could not be written.");
+    if (payee[0] && !batch.FindOrAddPayee(payee, &line.nPayee)) return failWrite();
     line.nAccount = nAccount;
     line.nAmount = row.nAmount;
     line.szDescription = payee;
@@ -673,21 +676,21 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     line.nType = row.nAmount < 0 ? kTransactionPurchase : kTransactionDeposit;
     line.szFITID = row.strFITID.c_str();
     line.szNumber = row.strNumber.c_str();
-    if (!batch.Insert(key, line)) return fail("The data file could not be written.");
+    if (!batch.Insert(key, line)) return failWrite();
     // The payee proposes this category next time.
     if (line.nPayee != 0 && std::strcmp(payee, kUnassignedPayeeName) != 0)
       batch.SetPayeeCategory(line.nPayee, categoryKey);
   }
   if (!goOn(arrRows.size())) return fail("The import was cancelled.");
   TellStep(kImportStepWriting);
-  if (!batch.Finish()) return fail("The data file could not be written.");
+  if (!batch.Finish()) return failWrite();
   TellStep(kImportStepBalances);
   char first[kShortTextSize];
   if (transactions.GetFirstTransactionDate(nAccount, first)) {
     LMonthlyBalancesTable months(store);
-    if (!months.Rebuild(nAccount, first)) return fail("The data file could not be written.");
+    if (!months.Rebuild(nAccount, first)) return failWrite();
   }
-  if (!transaction.Commit()) return fail("The data file could not be written.");
+  if (!transaction.Commit()) return failWrite();
   return true;
 }
 
@@ -713,21 +716,17 @@ bool FinishStatementImport(LDataStore* store, const char* accountKey) {
 
 bool ImportStatementReview(LStatementImport& review, char error[kShortTextSize]) {
   LDataStore* store = review.pProfile->pStore;
+  const uint64_t diskFull = store->nDiskFullFailures;
+  auto failWrite = [error, store, diskFull] {
+    CopyStringBounded(error, DataFileWriteFailure(store, diskFull), kShortTextSize);
+    return false;
+  };
   LSQLWriteTransaction transaction(store);
-  if (!transaction.IsActive()) {
-    CopyStringBounded(error, "The data file could not be written.", kShortTextSize);
-    return false;
-  }
+  if (!transaction.IsActive()) return failWrite();
   if (!review.ImportCheckedRows(error)) return false;
-  if (!FinishStatementImport(store, review.szAccountKey)) {
-    CopyStringBounded(error, "The data file could not be written.", kShortTextSize);
-    return false;
-  }
+  if (!FinishStatementImport(store, review.szAccountKey)) return failWrite();
   review.TellStep(kImportStepSaving);
-  if (!transaction.Commit()) {
-    CopyStringBounded(error, "The data file could not be written.", kShortTextSize);
-    return false;
-  }
+  if (!transaction.Commit()) return failWrite();
   return true;
 }
 

@@ -123,6 +123,24 @@ bool OfferWayForwardFromDamagedDataFile(const char* reason) {
   return false;
 }
 
+// Whether the user data file is there (the install then checks it, and
+// makes no new one).
+bool UserDataFileExists() {
+  char path[kPathSize];
+  GetUserDatabasePath(path);
+  return *path && FileExists(path);
+}
+
+// What restores, backup checks and copies killed before their end left
+// beside the book and in its folder goes once the book is known whole:
+// never beside a book the install has just made, which the holding folder
+// of a restore may be the only data for.
+void RemoveLeftoversOfKilledRestores() {
+  char shared[kPathSize];
+  GetSharedDataFolder(shared);
+  RemoveRestoreLeftovers(shared);
+}
+
 }  // namespace
 
 namespace {
@@ -209,12 +227,14 @@ void LAppDelegate::InstallAndOpenBook() {
   // the due schedules wait for it).
   LString problem;
   LInstallResult result = kInstallDone;
+  bool hadBook = UserDataFileExists();
   bool installed = InstallUserDataFile(&problem, &result);
   while (result == kInstallDamaged) {
     if (!OfferWayForwardFromDamagedDataFile(problem.c_str())) {
       TerminateApplication();
       return;
     }
+    hadBook = UserDataFileExists();
     installed = InstallUserDataFile(&problem, &result);
   }
   if (result == kInstallReadOnly) {
@@ -229,6 +249,7 @@ void LAppDelegate::InstallAndOpenBook() {
     TerminateApplication();
     return;
   }
+  if (result == kInstallDone && hadBook) RemoveLeftoversOfKilledRestores();
   pMainDialog = new MainDialog();
   const char* refusal = nullptr;
   LString text;
@@ -260,6 +281,7 @@ void LAppDelegate::OnDataFileChecked() {
   LString problem;
   LInstallResult result = kInstallDone;
   const bool installed = InstallUserDataFile(&problem, &result);
+  if (result == kInstallDone) RemoveLeftoversOfKilledRestores();
   if (result == kInstallDone || result == kInstallFailed) {
     if (!installed) ShowStartFailure(problem.c_str());
     pMainDialog->RunHeldStartWrites();

@@ -72,8 +72,12 @@ LString RestoreFolderQuestion(const char* folder) {
   return text;
 }
 
-void ShowRestoreFailed(LNativeView owner) {
-  Ask(owner, kAlertStyleCritical, "There was an error when restoring the data.", "Data Restore Unsuccessful", "OK");
+// The restore's failure, with its reason when the disk is full.
+void ShowRestoreFailed(LNativeView owner, bool diskFull = false) {
+  Ask(owner, kAlertStyleCritical,
+      diskFull ? "There was an error when restoring the data: the disk is full."
+               : "There was an error when restoring the data.",
+      "Data Restore Unsuccessful", "OK");
 }
 
 }  // namespace
@@ -103,13 +107,13 @@ LCopyFolderProgressDialog::LCopyFolderProgressDialog(const char* title, const ch
 
 LTaskResult LCopyFolderProgressDialog::RunTask() {
   BeginIndeterminate();
-  nResult = CopyFolderRecursive(this, szSource, szDestination, true, &nFailures);
+  nResult = CopyFolderRecursive(this, szSource, szDestination, true, &nFailures, &bDiskFull);
   return nResult;
 }
 
 LTaskResult LRestoreProgressDialog::RunTask() {
   BeginIndeterminate();
-  nResult = RestoreDataFolder(this, szSource, szDestination);
+  nResult = RestoreDataFolder(this, szSource, szDestination, nullptr, &bDiskFull);
   return nResult;
 }
 
@@ -238,10 +242,10 @@ bool PerformBackup(LBackupOptionsDialog* dialog, const char* destination, int ki
   if (copy.nResult == kTaskFailed) {
     // A backup with missing files is no backup: the user is told and the
     // dialog stays open.
-    char text[kShortTextSize];
-    SNPrintf(text, kShortTextSize, "The backup is incomplete: %d item(s) could not be copied to \"%s\".",
-             copy.nFailures, folder.strPath.c_str());
-    Ask(dialog->hView, kAlertStyleCritical, text, "Backup", "OK");
+    const LString text =
+        StringPrintf("The backup is incomplete: %s%d item(s) could not be copied to \"%s\".",
+                     copy.bDiskFull ? "the disk is full, so " : "", copy.nFailures, folder.strPath.c_str());
+    Ask(dialog->hView, kAlertStyleCritical, text.c_str(), "Backup", "OK");
   }
   return copy.nResult == kTaskDone;
 }
@@ -278,7 +282,7 @@ bool RestoreFromBackup(LNativeView owner, const char* startFolder, LBackupValida
   if (copy.nResult == kTaskDone) {
     Ask(owner, kAlertStyleInformational, "The data was restored successfully.", "Data Restore Success", "OK");
   } else {
-    ShowRestoreFailed(owner);
+    ShowRestoreFailed(owner, copy.bDiskFull);
   }
   return true;
 }

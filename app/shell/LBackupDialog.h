@@ -39,8 +39,9 @@ class LCopyFolderProgressDialog : public LProgressDialog {
   // Whole paths: the Shared folder's may be longer than a short text.
   char szSource[kPathSize] = {};
   char szDestination[kPathSize] = {};
-  LTaskResult nResult;  // what the last run gave; failed when no run happened
-  int nFailures = 0;    // entries the last run could not copy
+  LTaskResult nResult;     // what the last run gave; failed when no run happened
+  int nFailures = 0;       // entries the last run could not copy
+  bool bDiskFull = false;  // some of them failed because the destination's disk is full
 };
 
 // The restore's copy: the backup folder's contents replace the Shared folder

@@ -5,19 +5,26 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <string>
 
 #include "datastore/LBackup.h"
 #include "foundation/LFile.h"
 #include "foundation/LTaskContext.h"
+#include "platform/PlatformFiles.h"
 #include "tests/datastore/DataStoreTestUtil.h"
+#include "tests/support/FullDisk.h"
+#include "testsupport/TestHome.h"
 
 using namespace pwtest;
 
@@ -499,4 +506,224 @@ TEST(Restore, TakesOnlyTheFilesABackupMakes) {
   EXPECT_EQ(TreeText(shared), whole);
   EXPECT_EQ(Sql(shared + "/pursewell.vdb", "PRAGMA integrity_check;"), "ok");
   EXPECT_EQ(Sql(shared + "/pursewell.vdb", "SELECT PayName FROM PayAccounts WHERE ID = 9001;"), "new");
+}
+
+namespace {
+
+// Entries of names like those a restore, the backup check and the copies
+// make, and links of their very names: none is the program's, and each is
+// kept as it was.
+struct LookAlikes {
+  std::string outside = MakeTempDir("outside");
+  // Plants them in the folder: folders, files and links.
+  void Plant(const std::string& folder) {
+    WriteFileText(outside + "/theirs", "theirs");
+    for (const char* name : {"1765000000x", "x1765000000", "abc.restoring", ".restoring", "1765000000-0",
+                             "1765000000-01", "1765000000.restoring.old", "1765000000-2x.restoring"}) {
+      mkdir((folder + "/" + name).c_str(), 0700);
+      WriteFileText(folder + "/" + name + "/keep", "keep");
+    }
+    for (const char* name : {"pursewell_testrestore.vdb.bak", "pursewell_testrestore.vdb-journal.txt",
+                             ".pursewell.vdb.tmp", ".pursewell.vdb.Ab3dE.tmp", "pursewell.vdb.Ab3dE9.tmp-journal"})
+      WriteFileText(folder + "/" + name, "keep");
+    for (const char* name : {"1765000001", "1765000001.restoring"})
+      symlink(outside.c_str(), (folder + "/" + name).c_str());
+    for (const char* name : {".pursewell.vdb.Zz9Yy8.tmp", ".pursewell.vdb.Zz9Yy7.tmp-journal"})
+      symlink((outside + "/theirs").c_str(), (folder + "/" + name).c_str());
+  }
+  // Every one of them is where it was, as it was, and what the links lead
+  // to is untouched.
+  void ExpectKept(const std::string& folder) {
+    for (const char* name : {"1765000000x", "x1765000000", "abc.restoring", ".restoring", "1765000000-0",
+                             "1765000000-01", "1765000000.restoring.old", "1765000000-2x.restoring"})
+      EXPECT_EQ(ReadFileText(folder + "/" + name + "/keep"), "keep") << name;
+    for (const char* name : {"pursewell_testrestore.vdb.bak", "pursewell_testrestore.vdb-journal.txt",
+                             ".pursewell.vdb.tmp", ".pursewell.vdb.Ab3dE.tmp", "pursewell.vdb.Ab3dE9.tmp-journal"})
+      EXPECT_EQ(ReadFileText(folder + "/" + name), "keep") << name;
+    for (const char* name :
+         {"1765000001", "1765000001.restoring", ".pursewell.vdb.Zz9Yy8.tmp", ".pursewell.vdb.Zz9Yy7.tmp-journal"})
+      EXPECT_TRUE(S_ISLNK(PathMode(folder + "/" + name))) << name;
+    EXPECT_EQ(FolderNames(outside), std::set<std::string>{"theirs"});
+    EXPECT_EQ(ReadFileText(outside + "/theirs"), "theirs");
+  }
+};
+
+// What killed copies leave in a folder: hidden new files and their
+// journals.
+const char* const kCopyLeftovers[] = {".pursewell.vdb.Ab3dE9.tmp", ".pursewell.vdb.Ab3dE9.tmp-journal",
+                                      ".pursewell.vdb.Qq1Ww2.tmp-wal", ".settings.txt.x1Y2z3.tmp"};
+
+}  // namespace
+
+// A backup killed midway leaves hidden new files and the journal of its
+// snapshot in the backup folder; the next backup into the same folder
+// removes them, the new file a backup still writes (held locked) and its
+// journal excepted, and keeps whatever is not the copies' own.
+TEST(Backup, TheNextBackupRemovesWhatAKilledOneLeft) {
+  const std::string source = MakeDataFolder("again");
+  // The dated folder as the backup holds it open and copies into it.
+  LBackupFolder folder;
+  ASSERT_EQ(OpenOwnBackupFolder(MakeTempDir("dest").c_str(), time(nullptr), &folder), kBackupFolderOpen);
+  const std::string target = folder.strPath;
+  ASSERT_EQ(CopyFolderRecursive(nullptr, source.c_str(), folder.strCopyPath.c_str(), true), kTaskDone);
+  for (const char* name : kCopyLeftovers) {
+    WriteFileText(target + "/" + name, "half");
+    WriteFileText(target + "/Attachments/" + name, "half");
+  }
+  // A backup at work meanwhile: its new file is held.
+  WriteFileText(target + "/.other.vdb.Ll5Kk4.tmp", "being written");
+  WriteFileText(target + "/.other.vdb.Ll5Kk4.tmp-journal", "being written");
+  LockHolder writer(target + "/.other.vdb.Ll5Kk4.tmp", LOCK_EX);
+  ASSERT_TRUE(writer.Locked());
+  LookAlikes others;
+  others.Plant(target);
+  ASSERT_EQ(CopyFolderRecursive(nullptr, source.c_str(), folder.strCopyPath.c_str(), true), kTaskDone);
+  for (const char* name : kCopyLeftovers) {
+    EXPECT_FALSE(PlatformPathReachable((target + "/" + name).c_str())) << name;
+    EXPECT_FALSE(PlatformPathReachable((target + "/Attachments/" + name).c_str())) << name;
+  }
+  EXPECT_EQ(ReadFileText(target + "/.other.vdb.Ll5Kk4.tmp"), "being written");
+  EXPECT_EQ(ReadFileText(target + "/.other.vdb.Ll5Kk4.tmp-journal"), "being written");
+  others.ExpectKept(target);
+  EXPECT_EQ(TreeText(target + "/Attachments"), TreeText(source + "/Attachments"));
+  EXPECT_EQ(Dump(target + "/pursewell.vdb"), Dump(source + "/pursewell.vdb"));
+}
+
+// What restores and backup checks killed at each step leave beside the
+// Shared folder and in it goes once the book is known whole; look-alikes
+// and links stay.
+TEST(Restore, LeftoversOfKilledRestoresAreRemovedAndLookAlikesKept) {
+  const std::string home = MakeTempDir("app");
+  const std::string shared = home + "/Shared";
+  ASSERT_EQ(rename(MakeDataFolder("book").c_str(), shared.c_str()), 0);
+  const std::set<std::string> book = FolderNames(shared);
+  // A holding folder (partly deleted or whole), a staging folder (a copy
+  // cut short, or the old data after the exchange), each with content.
+  for (const char* name : {"1765000000", "1765000000-2", "1765000003.restoring", "1765000004-12.restoring"}) {
+    ASSERT_EQ(rename(MakeDataFolder("old").c_str(), (home + "/" + name).c_str()), 0);
+    symlink(shared.c_str(), (home + "/" + name + "/inner-link").c_str());
+  }
+  for (const char* name : kCopyLeftovers) WriteFileText(home + "/" + name, "half");
+  // The check's test copy, its journal, and a copy of it cut short.
+  const std::string empty = ReadFileText(TemplatePath());
+  for (const char* name : {"pursewell_testrestore.vdb", "pursewell_testrestore.vdb-journal",
+                           ".pursewell_testrestore.vdb.Ab3dE9.tmp", ".pursewell.vdb.Cc3Dd4.tmp"})
+    WriteFileText(shared + "/" + name, empty);
+  LookAlikes others[2];
+  others[0].Plant(home);
+  others[1].Plant(shared);
+  const std::set<std::string> planted[2] = {FolderNames(home), FolderNames(shared)};
+  RemoveRestoreLeftovers(shared.c_str());
+  std::set<std::string> kept = planted[0];
+  for (const char* name : {"1765000000", "1765000000-2", "1765000003.restoring", "1765000004-12.restoring"})
+    kept.erase(name);
+  for (const char* name : kCopyLeftovers) kept.erase(name);
+  EXPECT_EQ(FolderNames(home), kept);
+  kept = planted[1];
+  for (const char* name : {"pursewell_testrestore.vdb", "pursewell_testrestore.vdb-journal",
+                           ".pursewell_testrestore.vdb.Ab3dE9.tmp", ".pursewell.vdb.Cc3Dd4.tmp"})
+    kept.erase(name);
+  EXPECT_EQ(FolderNames(shared), kept);
+  others[0].ExpectKept(home);
+  others[1].ExpectKept(shared);
+  // The links inside the holding folders went, never what they led to.
+  for (const std::string& name : book) EXPECT_TRUE(FolderNames(shared).count(name)) << name;
+  EXPECT_EQ(Sql(shared + "/pursewell.vdb", "SELECT PayName FROM PayAccounts WHERE ID = 9001;"), "book");
+}
+
+// A restore killed between its two renames (where the file system cannot
+// exchange folders) left no Shared folder: the next start puts the restored
+// data in place, also over an empty Shared folder made since; a Shared
+// folder that holds anything stays as it is.
+TEST(Restore, ARestoreKilledBetweenItsRenamesIsFinished) {
+  const struct {
+    const char* what;
+    bool finished;
+  } kCases[] = {{"no Shared folder", true}, {"an empty one", true}, {"one with data", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string home = MakeTempDir("app");
+    const std::string shared = home + "/Shared";
+    ASSERT_EQ(rename(MakeDataFolder("old").c_str(), (home + "/1765000000").c_str()), 0);
+    ASSERT_EQ(rename(MakeDataFolder("new").c_str(), (home + "/1765000000.restoring").c_str()), 0);
+    const std::string restored = TreeText(home + "/1765000000.restoring");
+    // A partial staging folder of a restore has no holding folder; the pair
+    // of an earlier restore is older.
+    ASSERT_EQ(rename(MakeDataFolder("cut").c_str(), (home + "/1765000009.restoring").c_str()), 0);
+    ASSERT_EQ(rename(MakeDataFolder("older").c_str(), (home + "/999999999").c_str()), 0);
+    ASSERT_EQ(rename(MakeDataFolder("older").c_str(), (home + "/999999999.restoring").c_str()), 0);
+    if (std::string(c.what) != "no Shared folder") {
+      ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    }
+    if (!c.finished) WriteFileText(shared + "/settings.txt", "mine");
+    EXPECT_EQ(FinishInterruptedRestore(shared.c_str()), c.finished);
+    if (c.finished) {
+      EXPECT_EQ(TreeText(shared), restored);
+      EXPECT_EQ(FolderNames(home), (std::set<std::string>{"1765000000", "1765000009.restoring", "999999999",
+                                                          "999999999.restoring", "Shared"}));
+      RemoveRestoreLeftovers(shared.c_str());
+      EXPECT_EQ(FolderNames(home), std::set<std::string>{"Shared"});
+    } else {
+      EXPECT_EQ(TreeText(shared), "settings.txt 4\nmine");
+      EXPECT_EQ(FolderNames(home).size(), 6u);
+    }
+  }
+}
+
+// A backup onto a full disk says so: the book's snapshot fails with
+// SQLITE_FULL, the copy of a file with ENOSPC (on a small tmpfs mounted in
+// a child's own mount namespace, where the system lets the test mount one).
+// An entry that fails for another reason is no full disk.
+TEST(Backup, AFullDiskIsToldApart) {
+  bool full = false;
+  int failures = 0;
+  {
+    const std::string source = MakeDataFolder("full");
+    FullDisk disk;
+    FullDisk::left = 0;
+    const LTaskResult result =
+        CopyFolderRecursive(nullptr, source.c_str(), MakeTempDir("dest").c_str(), true, &failures, &full);
+    FullDisk::left = -1;
+    EXPECT_EQ(result, kTaskFailed);
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(full);
+  }
+  {
+    const std::string source = MakeDataFolder("pipe");
+    mkfifo((source + "/pipe").c_str(), 0600);
+    EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), MakeTempDir("dest").c_str(), true, &failures, &full),
+              kTaskFailed);
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(full);
+  }
+  const std::string source = MakeTempDir("big");
+  WriteFileText(source + "/big.bin", std::string(1 << 20, 'b'));
+  WriteFileText(source + "/small.txt", "small");
+  const std::string disk = MakeTempDir("disk");
+  constexpr int kCannotMount = 77;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0 || mkdir((disk + "/Shared").c_str(), 0700) != 0)
+      _exit(kCannotMount);
+    int copyFailures = 0;
+    bool copyFull = false;
+    const LTaskResult result =
+        CopyFolderRecursive(nullptr, source.c_str(), (disk + "/backup").c_str(), true, &copyFailures, &copyFull);
+    const bool told = result == kTaskFailed && copyFailures == 1 && copyFull &&
+                      ReadFileText(disk + "/backup/small.txt") == "small" && FolderNames(disk + "/backup").size() == 1;
+    // A restore onto that disk fails for the same reason and leaves the
+    // Shared folder as it was.
+    const std::string shared = disk + "/Shared";
+    WriteFileText(shared + "/settings.txt", "old");
+    bool restoreFull = false;
+    const bool restoreTold =
+        RestoreDataFolder(nullptr, source.c_str(), shared.c_str(), nullptr, &restoreFull) == kTaskFailed &&
+        restoreFull && ReadFileText(shared + "/settings.txt") == "old";
+    _exit(told && restoreTold ? 0 : 1);
+  }
+  const int status = WaitForExit(child, 60);
+  if (status == kCannotMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(status, 0);
 }

@@ -13,6 +13,7 @@
 #include "app/import/LStatementImport.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LLocaleFormat.h"
+#include "tests/support/FullDisk.h"
 #include "tests/app/import/ImportTestUtil.h"
 #include "tests/support/ChildProcess.h"
 
@@ -267,6 +268,24 @@ TEST(CSVImport, ReadsUTF16FilesAndEuropeanDates) {
   EXPECT_EQ(doc.Query("SELECT t.TransactionDate, t.Amount, p.PayName FROM Transactions t JOIN PayAccounts p "
                       "ON p.ID = t.PayAccount"),
             "2024-01-05|-1250|M\xc3\xbcller");
+}
+
+// A disk with no room left: the import names the full disk and writes
+// nothing; with room again the same file is imported.
+TEST(CSVImport, AFullDiskIsNamed) {
+  pwtest::FullDisk disk;
+  pwtest::TestDocument doc;
+  const std::string path = WriteCSV("Date,Amount,Payee\n2024-01-05,1.00,A\n2024-01-06,2.00,B\n");
+  const LCSVFieldMap map = MapOf({"Date", "Amount", "Payee"}, {"Amount", "Date", "Payee"});
+  LCSVImportResult result;
+  pwtest::FullDisk::left = 0;
+  const bool imported = ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result);
+  pwtest::FullDisk::left = -1;
+  EXPECT_FALSE(imported);
+  EXPECT_STREQ(result.szError, "The data file could not be written: the disk is full.");
+  EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions"), "0");
+  EXPECT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result)) << result.szError;
+  EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions"), "2");
 }
 
 TEST(CSVImport, AFailedWriteLeavesNothing) {

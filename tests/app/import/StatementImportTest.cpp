@@ -381,7 +381,7 @@ TEST(StatementImport, AFailedWriteRollsEverythingBack) {
 }
 
 // The disk fills up while a long import writes, once its pages no longer
-// fit the cache: the import says so, and at once (the program goes on
+// fit the cache: the import says so, naming the full disk, and at once (the program goes on
 // running, the book stays open) the write is rolled back whole: no journal
 // is left, the file has its old size and bytes, and the next write
 // succeeds.
@@ -400,7 +400,7 @@ TEST(StatementImport, AFullDiskRollsTheImportBackAtOnce) {
   const bool written = ImportStatementReview(r.review, error);
   pwtest::FullDisk::left = -1;
   EXPECT_FALSE(written);
-  EXPECT_STREQ(error, "The data file could not be written.");
+  EXPECT_STREQ(error, "The data file could not be written: the disk is full.");
   EXPECT_FALSE(FileExists((doc.path + "-journal").c_str()));
   EXPECT_EQ(pwtest::FileSize(doc.path), static_cast<long long>(book.size()));
   EXPECT_TRUE(pwtest::ReadFileText(doc.path) == book);

@@ -30,6 +30,7 @@
 #include "foundation/LPreferences.h"
 #include "tests/app/shell/DataCommandsTest.h"
 #include "tests/app/shell/PanelFigures.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/GuiTest.h"
 #include "testsupport/TestHome.h"
 #include "toolkit/LFilePanels.h"
@@ -213,6 +214,25 @@ TEST_F(DataCommands, IncompleteBackupIsReportedNotRecorded) {
   EXPECT_NE(body.find("1 item(s) could not be copied"), std::string::npos) << body;
   EXPECT_EQ(GetProfileInt64("Setting", "LastBackup", 0), 12);
   unlink((SharedFolder() + "/pipe").c_str());
+}
+
+// The destination's disk is full: the message says so, and no backup is
+// recorded.
+TEST_F(DataCommands, ABackupOntoAFullDiskSaysSo) {
+  const std::string media = MakeTempDir("media");
+  SetProfileString("Backup", "NetworkFolder", media.c_str());
+  SetProfileString("Setting", "LastBackup", "12");
+  std::string body;
+  {
+    FullDisk disk;
+    FullDisk::left = 0;
+    body = BackUpData(main.get(), true, "backup-disk-full");
+    FullDisk::left = -1;
+  }
+  EXPECT_EQ(body.rfind("The backup is incomplete: the disk is full, so ", 0), 0u) << body;
+  EXPECT_NE(body.find("could not be copied to \"" + media + "/Pursewell-Backup-" + Today() + "\"."), std::string::npos)
+      << body;
+  EXPECT_EQ(GetProfileInt64("Setting", "LastBackup", 0), 12);
 }
 
 // Figures that read nothing: a reading that only opens the report windows'

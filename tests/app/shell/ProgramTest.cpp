@@ -33,6 +33,7 @@
 #include "program/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LBackup.h"
+#include "platform/PlatformFiles.h"
 #include "program/LProgram.h"
 #include "program/LProgramJobs.h"
 #include "services/LInstallOnDemand.h"
@@ -259,6 +260,12 @@ Step CloseOnceShown(int* accounts) {
   });
 }
 
+// The main window closed once the book's check has answered and the
+// start's writes (and clearing-up) have run.
+Step CloseOnceBookChecked() {
+  return When([] { return MainShowsData() && !Main()->bStartWritesHeld; }, [] { Main()->Close(); });
+}
+
 constexpr const char* kLiveAccounts = "SELECT AcctName FROM Accounts WHERE Deleted = 0 ORDER BY ID;";
 
 // A damaged data file (not SQLite, cut short, overwritten) is named as
@@ -348,6 +355,120 @@ TEST(Program, ARestoreNotCarriedOutAsksAgain) {
   EXPECT_EQ(again.rfind("Data File Damaged|", 0), 0u) << again;
   EXPECT_TRUE(ReadFileText(UserDataFile()) == damaged);
   EXPECT_TRUE(DamagedCopies().empty());
+}
+
+// Where a forked restore kills itself: at the restore step of that name,
+// or (kKillInCopy) in the middle of the copy that follows the setting.
+const char* g_killAtStep = "";
+constexpr const char* kKillInCopy = "in the copy";
+
+void KillAtNamedStep(const char* step) {
+  if (std::strcmp(step, g_killAtStep) == 0) raise(SIGKILL);
+}
+
+// Restore Data as the program runs it (the backup check, then the restore
+// of the folder) in a child process killed with SIGKILL at the step: in
+// the check's copy, with the check's copy made, in the restore's copy,
+// after the exchange of the folders, with the old data in the holding
+// folder. Then a start: the book is whole, the old one or the backup's,
+// and nothing the killed restore left is there any more; entries of like
+// names and links of the very names stay.
+TEST(Program, AStartRemovesWhatAKilledRestoreLeft) {
+  InstallBookWithAccount("Before");
+  char shared[kPathSize], parent[kPathSize];
+  GetSharedDataFolder(shared);
+  PathGetFolder(parent, sizeof parent, shared);
+  const std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-01";
+  ASSERT_EQ(CopyFolderRecursive(nullptr, shared, backup.c_str(), true), kTaskDone);
+  Sql(backup + "/pursewell.vdb", "UPDATE Accounts SET AcctName = 'From The Backup' WHERE ID = 40;");
+  // A start leaves what a start leaves: the folders as they are then.
+  int accounts = 0;
+  ASSERT_EQ(RunProgramMain({CloseOnceShown(&accounts)}), 0);
+  // Entries of like names and links of the very names, beside the book
+  // and in its folder (planted again there after a restore replaced it).
+  const std::string outside = MakeTempDir("outside");
+  WriteFileText(outside + "/theirs", "theirs");
+  auto plant = [&outside](const std::string& folder) {
+    for (const char* name : {"1765000000x", "old.restoring", "1765000000-01"}) {
+      mkdir((folder + "/" + name).c_str(), 0700);
+      WriteFileText(folder + "/" + name + "/keep", "keep");
+    }
+    for (const char* name : {"pursewell_testrestore.vdb.bak", ".pursewell_testrestore.vdb.tmp"})
+      WriteFileText(folder + "/" + name, "keep");
+    for (const char* name : {"1765000001", "1765000001.restoring", ".pursewell.vdb.Zz9Yy8.tmp"})
+      symlink(outside.c_str(), (folder + "/" + name).c_str());
+  };
+  plant(parent);
+  const std::set<std::string> beside = FolderNames(parent);
+  const struct {
+    const char* step;
+    bool inCheck;   // killed in the check (before the restore)
+    bool restored;  // the Shared folder holds the backup's data
+  } kCases[] = {{kKillInCopy, true, false},
+                {kRestoreStepTestCopyMade, true, false},
+                {kKillInCopy, false, false},
+                {kRestoreStepSwapped, false, true},
+                {kRestoreStepHeld, false, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.step) + (c.inCheck ? " of the check" : " of the restore"));
+    Sql(UserDataFile(), "UPDATE Accounts SET AcctName = 'Before' WHERE ID = 40;");
+    plant(shared);
+    const std::set<std::string> inside = FolderNames(shared);
+    g_killAtStep = c.step;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SetRestoreStepHookForTesting(KillAtNamedStep);
+      auto killInCopy = [] { raise(SIGKILL); };
+      if (c.inCheck && c.step == kKillInCopy) PlatformSetCopyStepHookForTesting(killInCopy);
+      CheckBackupFolder(backup.c_str());
+      if (!c.inCheck && c.step == kKillInCopy) PlatformSetCopyStepHookForTesting(killInCopy);
+      RestoreDataFolder(nullptr, backup.c_str(), shared);
+      _exit(0);
+    }
+    ASSERT_EQ(WaitForExit(child, 60), 128 + SIGKILL);
+    // The kill left something behind.
+    EXPECT_TRUE(FolderNames(parent) != beside || FolderNames(shared) != inside);
+    ASSERT_EQ(RunProgramMain({CloseOnceBookChecked()}), 0);
+    EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ(Sql(UserDataFile(), "SELECT AcctName FROM Accounts WHERE ID = 40;"),
+              c.restored ? "From The Backup" : "Before");
+    EXPECT_EQ(FolderNames(parent), beside);
+    // A restore put the backup's folder in place of the one planted in.
+    if (c.restored) {
+      for (const std::string& name : FolderNames(shared))
+        EXPECT_TRUE(name.find("testrestore") == std::string::npos && !PlatformIsReplacementFileName(name.c_str()))
+            << name;
+    } else {
+      EXPECT_EQ(FolderNames(shared), inside);
+    }
+    for (const std::string& folder : {std::string(parent), std::string(shared)}) {
+      if (folder == shared && c.restored) continue;
+      EXPECT_EQ(ReadFileText(folder + "/1765000000x/keep"), "keep");
+      EXPECT_EQ(ReadFileText(folder + "/pursewell_testrestore.vdb.bak"), "keep");
+      EXPECT_TRUE(S_ISLNK(PathMode(folder + "/1765000001.restoring")));
+    }
+    EXPECT_EQ(FolderNames(outside), std::set<std::string>{"theirs"});
+  }
+}
+
+// A restore killed between its two renames, where the file system cannot
+// exchange folders, left no Shared folder: the old data in the holding
+// folder, the backup's whole in the staging folder. The start puts the
+// backup's in place, opens it, and the old data goes.
+TEST(Program, AStartFinishesARestoreKilledBetweenItsRenames) {
+  InstallBookWithAccount("Before");
+  char shared[kPathSize], parent[kPathSize];
+  GetSharedDataFolder(shared);
+  PathGetFolder(parent, sizeof parent, shared);
+  const std::string holding = std::string(parent) + "/1765000000";
+  ASSERT_EQ(CopyFolderRecursive(nullptr, shared, (holding + ".restoring").c_str(), true), kTaskDone);
+  Sql(holding + ".restoring/pursewell.vdb", "UPDATE Accounts SET AcctName = 'From The Backup' WHERE ID = 40;");
+  ASSERT_EQ(rename(shared, holding.c_str()), 0);
+  ASSERT_EQ(RunProgramMain({CloseOnceBookChecked()}), 0);
+  EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
+  EXPECT_EQ(Sql(UserDataFile(), "SELECT AcctName FROM Accounts WHERE ID = 40;"), "From The Backup");
+  for (const std::string& name : FolderNames(parent)) EXPECT_EQ(name.rfind("1765000000", 0), std::string::npos) << name;
 }
 
 // The book's check held back on its thread until a step releases it (or
