@@ -1,6 +1,8 @@
 // The list windows' shared frame (LListFrameWindow.h).
 #include "app/kit/LListFrameWindow.h"
 
+#include <algorithm>
+
 #include "app/kit/LDialogLayout.h"
 
 void LListFrameWindow::Run(LNativeView parentView) {
@@ -50,10 +52,34 @@ void LListFrameWindow::CreateFrameList(LListViewSorter* sorter, const LVColDynam
     CreateListViewWithDefaults(kIdFrameList);
   SetListColumns(kIdFrameList, columns);
   ShowListColumn(kIdFrameList, keyColumn, false);
+  nKeyColumn = keyColumn;
   sorter->Attach(this, kIdFrameList);
   SetListDoubleClickCommand(kIdFrameList, frame.commands.edit);
   SetRightClickCommand(kIdFrameList, frame.commands.contextMenu);
   SetListSelectionCommand(kIdFrameList, frame.commands.selection);
+}
+
+std::vector<std::string> LListFrameWindow::GetListKeys() {
+  const int rows = GetListRowCount(kIdFrameList);
+  std::vector<std::string> keys;
+  keys.reserve(rows);
+  for (int row = 0; row < rows; ++row) {
+    char key[kShortTextSize] = "";
+    GetListItemText(kIdFrameList, row, nKeyColumn, key);
+    keys.emplace_back(key);
+  }
+  return keys;
+}
+
+bool LListFrameWindow::SelectAddedRow(std::vector<std::string> keysBefore) {
+  std::sort(keysBefore.begin(), keysBefore.end());
+  const std::vector<std::string> keys = GetListKeys();
+  for (size_t row = 0; row < keys.size(); ++row) {
+    if (keys[row].empty() || std::binary_search(keysBefore.begin(), keysBefore.end(), keys[row])) continue;
+    SelectListRow(kIdFrameList, static_cast<int>(row));  // scrolls the row into view too
+    return true;
+  }
+  return false;
 }
 
 void LListFrameWindow::LayOutClientArea() {

@@ -9,6 +9,9 @@
 // mean for its records.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/kit/LKeyBindingTables.h"
 #include "app/kit/LToolBarIcons.h"
 #include "toolkit/LFrameWindow.h"
@@ -75,7 +78,16 @@ class LListFrameWindow : public LFrameWindow {
   // Add, Delete and Edit, then the kind's items, at the mouse.
   void ShowContextMenu();
 
+  // The keys of the list's rows (its key column), in list order: taken
+  // before an Add whose dialog does not tell the new record's key, so that
+  // SelectAddedRow finds its row.
+  std::vector<std::string> GetListKeys();
+  // Selects the first row whose key is not among keysBefore (the record an
+  // Add wrote), scrolled into sight; false when there is none.
+  bool SelectAddedRow(std::vector<std::string> keysBefore);
+
   LListFrameInfo frame;  // copied from the kind's static description
+  int nKeyColumn = 0;    // the list's hidden column of each row's key (CreateFrameList)
 
  protected:
   // The status bar, the toolbar of Add, Delete and Edit and the list (its

@@ -186,7 +186,10 @@ bool LBudgetsWindow::GetSelectedKey(char key[kShortTextSize]) {
 }
 
 void LBudgetsWindow::OnAdd() {
-  if (RunNewBudgetWizard(hView)) FillList();
+  const std::vector<std::string> before = GetListKeys();
+  if (!RunNewBudgetWizard(hView)) return;
+  FillList();
+  SelectAddedRow(before);
 }
 
 void LBudgetsWindow::OnEdit() {

@@ -57,6 +57,8 @@ class LBudgetsWindow : public LListFrameWindow, public LListViewSorter, public L
   bool RunBudgetPropertySheet(const char* key);
 
   void FillList();
+  // The New Budget wizard; once it finished the list refilled and the new
+  // budget selected, in sight.
   void OnAdd() override;
   void OnEdit() override;
   void OnDelete() override;

@@ -194,9 +194,11 @@ bool LScheduleListWindow::SelectRowOfKey(const char* key) {
 // ---- Commands ----
 
 void LScheduleListWindow::OnAdd() {
+  const std::vector<std::string> before = GetListKeys();
   if (!RunDialog("")) return;
   bChanged = true;
   FillList();
+  SelectAddedRow(before);
 }
 
 void LScheduleListWindow::OnEdit() {

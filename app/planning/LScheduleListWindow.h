@@ -95,6 +95,8 @@ class LScheduleListWindow : public LListFrameWindow, public LAmountListViewSorte
   // ---- The commands ----
   // Fills the list anew from the book, sorted as it was.
   void FillList();
+  // The dialog for a new schedule; on OK the list refilled and the new
+  // row selected, in sight.
   void OnAdd() override;
   void OnEdit() override;
   void OnDelete() override;

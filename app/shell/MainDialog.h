@@ -294,8 +294,9 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void RefreshAfterDataChange(unsigned parts);
   // Runs a window of an app folder (RunPayeesWindow, RunBudgetsWindow, ...)
   // with the selected account, the record and the period. When the window answers that the
-  // book changed, the balances, the list and the side panel are brought up
-  // to date. The window's answer.
+  // book changed, or the book changed while it ran whatever its answer (a
+  // row written, then removed again by Cancel), the balances, the list and
+  // the side panel are brought up to date. The window's answer.
   // editAccount, when given, is set by a window that asks for the account
   // dialog afterwards (the statement download).
   // statement, when given, goes to the import review, which takes it over.

@@ -99,14 +99,19 @@ bool MainDialog::RunWindow(LShellWindow window, int record, int presetType, cons
   args.pEditAccount = editAccount;
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);
   FormatDate(GetDateTime(kIdEndDate), args.szTo);
+  // A window may write and answer that nothing changed: Cancel after the
+  // transaction dialog's Split removes the row that Split wrote, which the
+  // list may already show (FollowBookWrites). The book's own stamp decides.
+  const LDataChangeStamp before = profile.pStore ? profile.pStore->ChangeStamp() : LDataChangeStamp{};
   ++nWritingWindowsRunning;
   const bool changed = window(args);
   --nWritingWindowsRunning;
+  const bool bookChanged = changed || (profile.pStore && !(profile.pStore->ChangeStamp() == before));
   if (releaseImportMemory) {
     PaintNow();
     ReleaseImportMemory();
   }
-  if (changed) {
+  if (bookChanged) {
     // After an import the refill reads without the map (the count of a long
     // register's rows reads an index spread over the whole book).
     const LFileMapPause mapPause(releaseImportMemory ? profile.pStore : nullptr);
@@ -114,6 +119,6 @@ bool MainDialog::RunWindow(LShellWindow window, int record, int presetType, cons
   }
   // The pages the refill read go back too (the register's worker reads
   // over a connection of its own).
-  if (releaseImportMemory && changed) ReleaseImportMemory();
+  if (releaseImportMemory && bookChanged) ReleaseImportMemory();
   return changed;
 }

@@ -530,7 +530,23 @@ void LCocoaListViewImpl::scrollTo(const QModelIndex& index, ScrollHint hint) {
   takeFirstRowHeight();
   countRowsAgain();
   updateGeometries();
-  LCocoaOutlineViewBase<QTableView>::scrollTo(index, hint);
+  // The table view does not move for a cell of a hidden column, which is
+  // how the lists name a row (its key in hidden column 0): the row is
+  // brought into sight by a shown cell of it, and the view keeps its place
+  // sideways.
+  const QHeaderView* columns = horizontalHeader();
+  if (!index.isValid() || !isColumnHidden(index.column())) {
+    LCocoaOutlineViewBase<QTableView>::scrollTo(index, hint);
+    return;
+  }
+  int shown = -1;
+  for (int visual = 0; visual < columns->count() && shown < 0; ++visual)
+    if (!columns->isSectionHidden(columns->logicalIndex(visual))) shown = columns->logicalIndex(visual);
+  if (shown < 0) return;
+  QScrollBar* sideways = horizontalScrollBar();
+  const int across = sideways->value();
+  LCocoaOutlineViewBase<QTableView>::scrollTo(index.sibling(index.row(), shown), hint);
+  sideways->setValue(across);
 }
 
 void LCocoaListViewImpl::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

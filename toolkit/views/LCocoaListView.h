@@ -111,7 +111,8 @@ class LCocoaListViewImpl : public LCocoaOutlineViewBase<QTableView> {
 
  public:
   // Lays out rows added since the last reload first, as the rows to show
-  // may be among them.
+  // may be among them. A cell of a hidden column (a row's key) stands for
+  // its row: the row comes into sight, the view stays where it is sideways.
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  private:

@@ -1,7 +1,7 @@
 // The Split Transactions window, opened by the transaction dialog's Split
 // button and by the main window's split command: a new entry split into two
 // categories (refused while the rows do not add up), Cancel of a new entry
-// after Split, the stored category of a line kept when its category is no
+// after Split and the main window showing the book after it, the stored category of a line kept when its category is no
 // longer live, and a bare category name taken as the top-level category. The book is read with the sqlite3 tool.
 // Screenshots.
 #include <QAction>
@@ -10,6 +10,7 @@
 
 #include "app/transactions/LSplitTransactionsWindow.h"
 #include "app/transactions/LTransactionDialog.h"
+#include "tests/app/shell/PanelFigures.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "toolkit/views/LCocoaListView.h"
 #include "toolkit/views/LCocoaListViewCells.h"
@@ -136,6 +137,46 @@ TEST_F(SplitWindow, CancelOfNewEntryAfterSplitLeavesNothingLive) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), "0");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM SplitTransactions WHERE Deleted = 0;"), "0");
   EXPECT_EQ(Balance(kChecking), "0");
+}
+
+// Ctrl+N, a payee and an amount typed, Split: the entry is written at once
+// and the register follows the book while the split window is open. Cancel
+// there and Cancel in the dialog remove the entry again; the register, its
+// count and the side panel are the book's as soon as the dialog is gone.
+TEST_F(SplitWindow, CancelAfterSplitLeavesTheMainWindowShowingTheBook) {
+  const std::string kept = AddWithSql(kChecking, -2500, "2024-03-01", kTransactionPurchase);
+  main->RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
+  main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
+  main->SendCommand(kCmdPeriodSelected);
+  ASSERT_EQ(PanelTexts(main.get()), PanelTextsBySql(main.get(), UserDataFile()));
+  int shownWhileOpen = -1;
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        // The menu bar's keys reach the active window.
+        main->hWindow->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main->hWindow));
+        QTest::keyClick(main->hWindow, Qt::Key_N, Qt::ControlModifier);
+        return true;
+      },
+      {WhenWindow<LTransactionDialog>([](LTransactionDialog* d) {
+         Type(d, kIdEntryPayee, "Split Cancel Probe");
+         Type(d, kIdEntryAmount, "10");
+         Click(Control(d, kIdEntrySplit));
+       }),
+       When([&] { return Modal<LSplitTransactionsWindow>() && main->GetListRowCount(kIdRegister) == 2; },
+            [&] {
+              shownWhileOpen = main->GetListRowCount(kIdRegister);
+              Click(Control(Modal<LSplitTransactionsWindow>(), kCmdCancel));
+            }),
+       WhenWindow<LTransactionDialog>([](LTransactionDialog* d) { Click(Control(d, kCmdCancel)); })}));
+  EXPECT_EQ(shownWhileOpen, 2);
+  // Written by Split, then gone again.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 1;"), "1");
+  EXPECT_EQ(Sql("SELECT ID FROM Transactions WHERE Deleted = 0 AND Account = 1;"), kept);
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), 1);
+  EXPECT_EQ(Cell(kept, 0), kept);
+  EXPECT_EQ(PanelTexts(main.get()), PanelTextsBySql(main.get(), UserDataFile()));
+  EXPECT_FALSE(SaveScreenshot(main.get(), "main-window-after-split-cancel").empty());
 }
 
 TEST_F(SplitWindow, LineKeepsItsStoredCategoryUntilTheUserChangesIt) {
