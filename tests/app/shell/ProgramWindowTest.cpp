@@ -614,6 +614,18 @@ Window AwaitKeyWindow(Display* display, const ProgramRun& run, const char* name)
   return window;
 }
 
+// The screen saved as the picture, then Return in the Add Transaction
+// dialog, which saves the transaction: the dialog goes and the program
+// settles.
+void SaveTheScreenAndReturn(VirtualDesktop& desktop, FakeInput& input, ProgramRun& run, const char* screenshot) {
+  Display* display = desktop.display;
+  desktop.Save(CaptureScreen(display), screenshot);
+  input.Key(XK_Return);
+  EXPECT_TRUE(
+      WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30000));
+  EXPECT_FALSE(run.Settled().isNull());
+}
+
 // On a real display, in the built program: the date field of a new
 // transaction clicked into and Ctrl+A, and a whole date typed over it in the
 // order the field shows day, month and year; or a whole date with leading
@@ -667,12 +679,8 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
       input.Type(typed);
     }
     WaitForSettledScreen(display, run.pid, 5);
-    desktop.Save(CaptureScreen(display), pass.screenshot);
     // Return saves (the amount stays 0.00).
-    input.Key(XK_Return);
-    EXPECT_TRUE(
-        WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30000));
-    ASSERT_FALSE(run.Settled().isNull());
+    SaveTheScreenAndReturn(desktop, input, run, pass.screenshot);
   }
   EXPECT_EQ(run.Close(), 0) << run.output;
   EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
@@ -759,11 +767,7 @@ TEST_F(DrivenProgram, TheBuiltProgramTakesADateTypedAfterAClickOnAnyPart) {
         input.Type("12.50");
       }
       WaitForSettledScreen(display, run.pid, 5);
-      desktop.Save(CaptureScreen(display), pass.screenshot);
-      input.Key(XK_Return);
-      EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; },
-                          30000));
-      ASSERT_FALSE(run.Settled().isNull());
+      SaveTheScreenAndReturn(desktop, input, run, pass.screenshot);
       expected += (expected.empty() ? "" : "\n") + std::string(pass.stored);
     }
     EXPECT_EQ(run.Close(), 0) << run.output;
@@ -813,11 +817,7 @@ TEST_F(DrivenProgram, TheBuiltProgramTakesAMonthTypedByItsName) {
     input.Type(pass.typed);
     if (pass.part != QDateTimeEdit::NoSection) input.Key(XK_Tab);
     WaitForSettledScreen(display, run.pid, 5);
-    desktop.Save(CaptureScreen(display), pass.screenshot);
-    input.Key(XK_Return);
-    EXPECT_TRUE(
-        WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30000));
-    ASSERT_FALSE(run.Settled().isNull());
+    SaveTheScreenAndReturn(desktop, input, run, pass.screenshot);
   }
   EXPECT_EQ(run.Close(), 0) << run.output;
   EXPECT_EQ(Sql(desktop.dataFile, "SELECT TransactionDate FROM Transactions WHERE ID > " + lastKey + " ORDER BY ID;"),
