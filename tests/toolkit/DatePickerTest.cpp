@@ -16,6 +16,7 @@
 #include "foundation/LDisplayDatePattern.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/cocoa/LCocoaDateTimeImpl.h"
 
@@ -381,6 +382,82 @@ TEST(DatePicker, TabAfterATypedDateLeavesThePickerWithTheDate) {
         p.w->GetControlText(41, text, sizeof text);
         EXPECT_STREQ(text, "Cafe");
       }
+}
+
+// A month typed as its name, in full or abbreviated and in any case, over
+// the whole date (Ctrl+A) or over the month part alone, in the formats that
+// show names and in a numeric one, in English (the "C" locale's names) and
+// in German (the time locale's names, as the lists write them): the picker
+// takes the date (the letters were dropped, "24 December 2026" left
+// "24  2026" and was refused, and "Jan" over the month went back to
+// December at Tab). A word that names no month is refused with the tip and
+// the focus stays; Escape then puts the date back and hides the tip.
+TEST(DatePicker, AMonthTypedByItsNameIsTaken) {
+  struct Case {
+    const char* locale;  // LC_ALL; null: the "C" locale
+    const char* pattern;
+    QDateTimeEdit::Section part;  // the part clicked and typed into; NoSection: the whole date
+    const char* typed;
+    int ending;      // Return or Tab
+    QDate expected;  // invalid: refused
+  };
+  constexpr auto kWhole = QDateTimeEdit::NoSection, kMonth = QDateTimeEdit::MonthSection;
+  const Case cases[] = {
+      {nullptr, "d MMMM yyyy", kWhole, "24 December 2026", Qt::Key_Return, QDate(2026, 12, 24)},
+      {nullptr, "d MMMM yyyy", kWhole, "3 january 2027", Qt::Key_Tab, QDate(2027, 1, 3)},
+      {nullptr, "d MMMM yyyy", kWhole, "24 12 2026", Qt::Key_Tab, QDate(2026, 12, 24)},
+      {nullptr, "d MMM yyyy", kWhole, "24 DEC 2026", Qt::Key_Tab, QDate(2026, 12, 24)},
+      {nullptr, "d MMM yyyy", kWhole, "5 Mar.", Qt::Key_Return, QDate(2026, 3, 5)},
+      {nullptr, "MMMM d yyyy", kWhole, "July 4 2025", Qt::Key_Tab, QDate(2025, 7, 4)},
+      {nullptr, "dd/MM/yyyy", kWhole, "4 Jul 2026", Qt::Key_Return, QDate(2026, 7, 4)},
+      {nullptr, "d MMMM yyyy", kMonth, "Jan", Qt::Key_Tab, QDate(2026, 1, 17)},
+      {nullptr, "d MMM yyyy", kMonth, "FEBRUARY", Qt::Key_Return, QDate(2026, 2, 17)},
+      {nullptr, "d MMM yyyy", kMonth, "3", Qt::Key_Tab, QDate(2026, 3, 17)},
+      {"de_DE.UTF-8", "d MMMM yyyy", kWhole, "24 Dezember 2026", Qt::Key_Tab, QDate(2026, 12, 24)},
+      {"de_DE.UTF-8", "d MMM yyyy", kWhole, "5 okt 2026", Qt::Key_Return, QDate(2026, 10, 5)},
+      {"de_DE.UTF-8", "d MMMM yyyy", kMonth, "MÄRZ", Qt::Key_Tab, QDate(2026, 3, 17)},
+      {nullptr, "d MMMM yyyy", kWhole, "24 Foo 2026", Qt::Key_Tab, QDate()},
+      {nullptr, "d MMMM yyyy", kWhole, "24 December May 2026", Qt::Key_Return, QDate()},
+      {nullptr, "d MMMM yyyy", kMonth, "Jam", Qt::Key_Tab, QDate()},
+  };
+  const QDate shown(2026, 12, 17);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale ? c.locale : "C") + " " + c.pattern + " " + c.typed);
+    ScopedEnv env;
+    env.Locale(c.locale);
+    ScopedDatePattern pattern(c.pattern);
+    PickerWindow p(shown);
+    ASSERT_NE(p.picker, nullptr);
+    const QString before = p.edit->text();
+    if (c.part == kWhole) {
+      p.picker->setFocus(Qt::MouseFocusReason);
+      QTest::keyClick(p.picker, Qt::Key_A, Qt::ControlModifier);
+    } else {
+      ASSERT_TRUE(ClickDatePart(p.picker, c.part));
+    }
+    QTest::keyClicks(p.picker, QString::fromUtf8(c.typed));
+    PressKey(p.picker, c.ending);
+    ProcessEvents();
+    if (c.expected.isValid()) {
+      EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), c.expected.toString(Qt::ISODate).toStdString());
+      EXPECT_EQ(p.w->GetDateTime(40), LocalTime(c.expected.year(), c.expected.month(), c.expected.day(), 0, 0, 0));
+      EXPECT_EQ(BubbleText(p.w.get()), "");
+      continue;
+    }
+    // Refused: the text stays with the tip for the user to mend, the date
+    // unchanged; Escape puts the date back and the tip goes.
+    EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), "2026-12-17");
+    EXPECT_EQ(BubbleText(p.w.get()), LCocoaDateTimeImpl::kInvalidDateMessage);
+    EXPECT_TRUE(p.picker->hasFocus());
+    EXPECT_TRUE(p.picker->isTyping());
+    p.w->allowCancel = false;
+    PressKey(p.picker, Qt::Key_Escape);
+    ProcessEvents();
+    EXPECT_EQ(BubbleText(p.w.get()), "");
+    EXPECT_FALSE(p.picker->isTyping());
+    EXPECT_EQ(p.edit->text(), before);
+    EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), "2026-12-17");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include "foundation/LLocaleFormat.h"
+#include "platform/PlatformLocale.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
@@ -26,13 +28,41 @@ QString DateFormat() {
   return format;
 }
 
-// The longest typed date taken: digits and separators of a date and time.
-constexpr int kLongestTypedDate = 24;
+// The longest typed date taken: digits and separators of a date and time,
+// with a month's name in any language.
+constexpr int kLongestTypedDate = 40;
 
-// A character that may stand in a typed date: a digit or a separator.
-bool IsTypedDateCharacter(QChar c) {
-  return c.isDigit() || c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-') ||
-         c == QLatin1Char(' ') || c == QLatin1Char(',');
+// A separator between the parts of a typed date.
+bool IsDateSeparator(QChar c) {
+  return c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char(' ') ||
+         c == QLatin1Char(',');
+}
+
+// A character of a month's name ("Dezember", "déc", "мая").
+bool IsMonthNameCharacter(QChar c) { return c.isLetter() || c.isMark(); }
+
+// A character that may stand in a typed date: a digit, a separator or a
+// letter of a month's name.
+bool IsTypedDateCharacter(QChar c) { return c.isDigit() || IsDateSeparator(c) || IsMonthNameCharacter(c); }
+
+// The month (1 to 12) a typed word names, in full or abbreviated and in any
+// case: as the lists write it (the time locale's names) or as the picker
+// shows it (its own locale's); the '.' that ends some abbreviations ("déc.")
+// may be left out. 0 when it names no month.
+int MonthOfName(const QString& word, const QLocale& shown) {
+  if (word.isEmpty()) return 0;
+  auto names = [&word](QString name) {
+    name = name.trimmed();
+    if (name.endsWith(QLatin1Char('.'))) name.chop(1);
+    return !name.isEmpty() && word.compare(name, Qt::CaseInsensitive) == 0;
+  };
+  for (int month = 1; month <= 12; ++month) {
+    for (const char* letters : {"MMMM", "MMM"})
+      if (names(QString::fromStdString(PlatformLocaleFormatDate(2000, month, 1, letters)))) return month;
+    for (QLocale::FormatType form : {QLocale::LongFormat, QLocale::ShortFormat})
+      if (names(shown.monthName(month, form)) || names(shown.standaloneMonthName(month, form))) return month;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -139,6 +169,8 @@ QDateTime LCocoaDateTimeImpl::typedPartDateTime(const QString& number) const {
     if (number.size() > 4 || number.size() == 3) return QDateTime();
     // A year of one or two digits is one of this century.
     year = number.size() <= 2 ? 2000 + number.toInt() : number.toInt();
+  } else if (typedPart == MonthSection && !number.front().isDigit()) {
+    month = MonthOfName(number, locale());
   } else {
     if (number.size() > 2) return QDateTime();
     (typedPart == MonthSection ? month : day) = number.toInt();
@@ -151,11 +183,22 @@ QDateTime LCocoaDateTimeImpl::typedPartDateTime(const QString& number) const {
 QDateTime LCocoaDateTimeImpl::typedDateTime() const {
   const QString text = typedText();
   if (typedPart != NoSection && text != lineEdit()->text()) return typedPartDateTime(text);
-  static const QRegularExpression kNumbers(QStringLiteral("[0-9]+"));
+  // Numbers, and at most one word: the month's name.
+  static const QRegularExpression kParts(QStringLiteral("([0-9]+)|([\\p{L}\\p{M}]+)"));
   QStringList numbers;
-  for (auto match = kNumbers.globalMatch(text); match.hasNext();) numbers << match.next().captured();
-  // The fields in the order the format shows them; a date typed without its
-  // year is in the year shown, a day alone in the month shown.
+  int namedMonth = 0;
+  for (auto match = kParts.globalMatch(text); match.hasNext();) {
+    const QRegularExpressionMatch part = match.next();
+    if (part.hasCaptured(1)) {
+      numbers << part.captured(1);
+    } else if (namedMonth != 0 || (namedMonth = MonthOfName(part.captured(2), locale())) == 0) {
+      return QDateTime();
+    }
+  }
+  // The fields in the order the format shows them. The numbers fill a day
+  // alone, then the month (unless it is named), then the year: a date typed
+  // without its year is in the year shown, a day alone in the month shown,
+  // a month's name alone keeps the day shown.
   const QString format = displayFormat();
   struct Field {
     qsizetype at;
@@ -165,13 +208,15 @@ QDateTime LCocoaDateTimeImpl::typedDateTime() const {
                     {format.indexOf(QLatin1Char('M')), 'M'},
                     {format.indexOf(QLatin1Char('d')), 'd'}};
   std::sort(std::begin(fields), std::end(fields), [](const Field& a, const Field& b) { return a.at < b.at; });
-  const bool withYear = numbers.size() == 3, dayOnly = numbers.size() == 1;
-  if (!withYear && !dayOnly && numbers.size() != 2) return QDateTime();
-  int year = typingStart.date().year(), month = typingStart.date().month(), day = 0;
+  std::string filled = namedMonth != 0 ? "dy" : "dMy";
+  if (static_cast<size_t>(numbers.size()) > filled.size() || (numbers.empty() && namedMonth == 0)) return QDateTime();
+  filled.resize(static_cast<size_t>(numbers.size()));
+  int year = typingStart.date().year(), month = namedMonth != 0 ? namedMonth : typingStart.date().month();
+  int day = numbers.empty() ? typingStart.date().day() : 0;
   qsizetype next = 0;
   for (const Field& field : fields) {
     if (field.at < 0) return QDateTime();
-    if ((field.letter == 'y' && !withYear) || (field.letter == 'M' && dayOnly)) continue;
+    if (filled.find(field.letter) == std::string::npos) continue;
     const QString& number = numbers.at(next++);
     if (number.size() > 4) return QDateTime();
     if (field.letter == 'y') {
@@ -193,11 +238,16 @@ void LCocoaDateTimeImpl::showInvalidDateTip() {
   QMetaObject::invokeMethod(
       this,
       [picker] {
-        if (!picker || !picker->pWindow) return;
+        // Nothing to mend once the typing ended (Escape put the date back).
+        if (!picker || !picker->pWindow || !picker->bTyping) return;
         picker->pWindow->ShowBubbleTip(&picker->pWindow->bubbleTip, GetViewTag(picker), kInvalidDateMessage, 0,
                                        nullptr);
       },
       Qt::QueuedConnection);
+}
+
+void LCocoaDateTimeImpl::hideInvalidDateTip() {
+  if (pWindow && pWindow->bubbleTip.hTarget == this) pWindow->HideBubbleTip(&pWindow->bubbleTip);
 }
 
 void LCocoaDateTimeImpl::setTyping(bool typing) {
@@ -216,6 +266,7 @@ void LCocoaDateTimeImpl::setTyping(bool typing) {
 
 void LCocoaDateTimeImpl::cancelTyping() {
   setTyping(false);
+  hideInvalidDateTip();
   bDisableChangedCmd = true;
   QDateTimeEdit::setDateTime(typingStart);
   lineEdit()->setText(hasNoDate() ? specialValueText() : textFromDateTime(typingStart));
@@ -230,6 +281,7 @@ bool LCocoaDateTimeImpl::endTyping() {
     return false;
   }
   setTyping(false);
+  hideInvalidDateTip();
   // The user's change: it sends the date-changed command when it differs.
   QDateTimeEdit::setDateTime(typed);
   lineEdit()->setText(textFromDateTime(typed));
@@ -270,9 +322,9 @@ void LCocoaDateTimeImpl::typeCharacter(QChar c) {
     return lineEdit()->insert(QString(c));
   }
   typed += c;
-  if (!c.isDigit()) {
-    // A separator after the part's digits: the digits began a whole date,
-    // which replaces the date shown.
+  if (IsDateSeparator(c)) {
+    // A separator after the part's digits or name: they began a whole
+    // date, which replaces the date shown.
     typedPart = NoSection;
     lineEdit()->setText(typed);
     return;
@@ -301,10 +353,10 @@ void LCocoaDateTimeImpl::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
   const bool typed = text.size() == 1 && IsTypedDateCharacter(text.at(0)) &&
                      !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-  if (!bTyping && typed && text.at(0).isDigit() && !lineEdit()->text().isEmpty()) {
-    // A digit over the whole text begins a whole date; over a date part
-    // (selected by a click, or with the cursor in it) it begins that part,
-    // or a whole date when a separator follows.
+  if (!bTyping && typed && !IsDateSeparator(text.at(0)) && !lineEdit()->text().isEmpty()) {
+    // A digit or a letter of a month's name over the whole text begins a
+    // whole date; over a date part (selected by a click, or with the cursor
+    // in it) it begins that part, or a whole date when a separator follows.
     if (lineEdit()->selectedText() == lineEdit()->text() && (displayedSections() & DateSections_Mask))
       beginTyping(true);
     else if (currentSection() & DateSections_Mask)
@@ -315,7 +367,7 @@ void LCocoaDateTimeImpl::keyPressEvent(QKeyEvent* event) {
     // full ("09" of the hour) and again at a separator: the separator typed
     // right after such a move belongs to it, else a time typed into a
     // selected part loses a part.
-    if (typed && !text.at(0).isDigit() && bMovedOnByDigit) {
+    if (typed && IsDateSeparator(text.at(0)) && bMovedOnByDigit) {
       bMovedOnByDigit = false;
       return event->accept();
     }

@@ -9,13 +9,17 @@
 // date, or over the part selected, begins the typing of a date: digits
 // alone over a part are that part's number, the other parts kept; once a
 // separator follows them the text is a new whole date, shown as typed. A
-// whole date's numbers are read in the order of the shown format (month,
-// day and year for "MM/dd/yyyy"; without the year, in the year shown; a
-// single number is a day of the month shown) when the typing ends (Return,
-// Tab, leaving the picker, the window's OK). A text that is no date is
-// refused with a balloon tip and stays for the user to mend: the picker
-// keeps its date, and the window's OK puts the picker in front and goes no
-// further (endTyping answers false); Escape while typing puts the date back.
+// month may be typed as its name, in full or abbreviated and in any case
+// (the time locale's names, as the lists write them), over the month part
+// or anywhere in a whole date, whatever the format shows. A whole date's
+// numbers are read in the order of the shown format (month, day and year
+// for "MM/dd/yyyy"; without the year, in the year shown; a single number is
+// a day of the month shown; beside a month's name, the day and the year)
+// when the typing ends (Return, Tab, leaving the picker, the window's OK).
+// A text that is no date is refused with a balloon tip and stays for the
+// user to mend: the picker keeps its date, and the window's OK puts the
+// picker in front and goes no further (endTyping answers false); Escape
+// while typing puts the date back and hides the tip.
 // Tab and Shift+Tab leave the picker for the next or previous control: its
 // parts are no stops of their own.
 #pragma once
@@ -83,20 +87,22 @@ class LCocoaDateTimeImpl : public QDateTimeEdit {
   // whole date read in the order of the shown format; the time of day kept.
   // Invalid when the text is no date within the range.
   QDateTime typedDateTime() const;
-  // The part's number in the date shown when the typing began; invalid when
-  // it makes no date.
+  // The part's number (or the month's name) in the date shown when the
+  // typing began; invalid when it makes no date.
   QDateTime typedPartDateTime(const QString& number) const;
-  // The digits typed into the part while only a part is typed; the whole
+  // The digits or name typed into the part while only a part is typed; the whole
   // text otherwise.
   QString typedText() const;
   // Begins the typing of a date over the whole text, or over the date part
   // the cursor is in (the rest of the text shown around what is typed).
   void beginTyping(bool wholeDate);
   // Adds a typed character (Backspace: takes the last one away); a
-  // separator after the digits of a part begins a whole date.
+  // separator after the digits or name of a part begins a whole date.
   void typeCharacter(QChar c);
   void typeBackspace();
   void showInvalidDateTip();
+  // Hides the tip when it points at this picker.
+  void hideInvalidDateTip();
   // Begins or ends the typing of a whole date.
   void setTyping(bool typing);
   // Leaves the typing, the date shown before put back.

@@ -616,6 +616,49 @@ QModelIndex LCocoaListViewImpl::moveCursor(CursorAction action, Qt::KeyboardModi
   }
 }
 
+QModelIndex LCocoaListViewImpl::nextEditableTextCell(const QModelIndex& from, bool forward) const {
+  LCocoaListViewManager* m = manager();
+  const QAbstractItemModel* cells = model();
+  if (!m || !cells || !from.isValid()) return QModelIndex();
+  const QHeaderView* columns = horizontalHeader();
+  const int count = columns->count(), rows = cells->rowCount();
+  if (count == 0) return QModelIndex();
+  int row = from.row(), visual = columns->visualIndex(from.column());
+  const int step = forward ? 1 : -1;
+  for (;;) {
+    visual += step;
+    if (visual < 0 || visual >= count) {
+      row += step;
+      visual = forward ? 0 : count - 1;
+    }
+    if (row < 0 || row >= rows) return QModelIndex();
+    const int column = columns->logicalIndex(visual);
+    if (!columns->isSectionHidden(column) && column < m->tableColumnCount() &&
+        m->tableColumns[column].kind == kListCellEditableText)
+      return cells->index(row, column);
+  }
+}
+
+void LCocoaListViewImpl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  using Base = LCocoaOutlineViewBase<QTableView>;
+  if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem)
+    return Base::closeEditor(editor, hint);
+  const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+  const QPersistentModelIndex from = currentIndex();
+  QPointer<LCocoaListViewImpl> self = this;
+  // The edit has been handed on (commitData) before the editor closes.
+  Base::closeEditor(editor, QAbstractItemDelegate::NoHint);
+  if (!self) return;
+  const QModelIndex next = nextEditableTextCell(from, forward);
+  LCocoaListViewCells* cells = LCocoaListViewCells::of(this);
+  if (next.isValid()) {
+    cells->showExtControl(cells->rowOf(next), cells->dataColumnOf(next), false);
+    return;
+  }
+  // Past the ends the focus goes on to the window's next or previous control.
+  if (hasFocus()) focusNextPrevChild(forward);
+}
+
 void LCocoaListViewImpl::drawBackgroundInClipRect(QPainter& painter) {
   LCocoaListViewManager* m = manager();
   if ((!m || m->rowCount() == 0) && !_defaultText.isEmpty()) {

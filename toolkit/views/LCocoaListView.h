@@ -100,6 +100,11 @@ class LCocoaListViewImpl : public LCocoaOutlineViewBase<QTableView> {
   // first and last row and the page keys by the view's height in the
   // current column; Left and Right scroll sideways and keep the cell.
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  // Tab and Shift+Tab in a cell's editor end its edit and open the next or
+  // previous editable text cell, as a spreadsheet does: the row's later
+  // (earlier) cells first, then the next (previous) row's; past the list's
+  // last (first) such cell the focus leaves the list.
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   // Every row takes the height of the first row, measured at each layout;
   // rows added since the last reload are laid out too.
   void doItemsLayout() override;
@@ -119,6 +124,9 @@ class LCocoaListViewImpl : public LCocoaOutlineViewBase<QTableView> {
   // Has the row header count the model's rows again when they differ
   // (rows added since the last reload, which is queued); true if it did.
   bool countRowsAgain();
+  // The editable text cell after (or before) the cell in reading order, the
+  // hidden columns skipped; invalid when there is none.
+  QModelIndex nextEditableTextCell(const QModelIndex& from, bool forward) const;
   // The height of the first row: the highest of its shown cells.
   int firstRowHeight() const;
   // Gives every row the first row's height; true when it changed.

@@ -10,11 +10,12 @@
 // through the X server) is the date saved, also after a click on any part
 // of the date, month first and day first, and Tab after it leaves the date
 // for the next box; a budget amount typed on a clicked cell of the New
-// Budget wizard is kept; dialogs open over the main window below its bars,
-// the category journal whole on a short screen, a toolbar drop-down below
-// its button, and Remove Password keeps the keys after a wrong try. The
-// program runs without the tests' leak suppressions and ends with status 0
-// all the same.
+// Budget wizard is kept, and Tab and Shift+Tab move between its amount
+// cells; a month typed by its name is taken; dialogs open over the main
+// window below its bars, the category journal whole on a short screen, a
+// toolbar drop-down below its button, and Remove Password keeps the keys
+// after a wrong try. The program runs without the tests' leak suppressions
+// and ends with status 0 all the same.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -509,22 +510,24 @@ class FakeInput {
   }
   bool Loaded() const { return key && button && motion; }
 
-  // Presses and releases the key of the symbol, with Ctrl held when asked.
-  void Key(KeySym symbol, bool control = false) {
+  // Presses and releases the key of the symbol, with Ctrl (or Shift) held
+  // when asked.
+  void Key(KeySym symbol, bool control = false, bool shift = false) {
     const unsigned code = XKeysymToKeycode(pDisplay, symbol);
-    const unsigned ctrl = XKeysymToKeycode(pDisplay, XK_Control_L);
-    if (control) key(pDisplay, ctrl, True, CurrentTime);
+    const unsigned held = XKeysymToKeycode(pDisplay, shift ? XK_Shift_L : XK_Control_L);
+    if (control || shift) key(pDisplay, held, True, CurrentTime);
     key(pDisplay, code, True, CurrentTime);
     key(pDisplay, code, False, CurrentTime);
-    if (control) key(pDisplay, ctrl, False, CurrentTime);
+    if (control || shift) key(pDisplay, held, False, CurrentTime);
     XFlush(pDisplay);
   }
-  // Types digits, small letters, '/', '.' and '-'.
+  // Types digits, small letters, blanks, '/', '.' and '-'.
   void Type(const std::string& text) {
     for (char c : text)
       Key(c == '/'               ? XK_slash
           : c == '.'             ? XK_period
           : c == '-'             ? XK_minus
+          : c == ' '             ? XK_space
           : c >= 'a' && c <= 'z' ? static_cast<KeySym>(XK_a + (c - 'a'))
                                  : static_cast<KeySym>(XK_0 + (c - '0')));
   }
@@ -611,6 +614,18 @@ Window AwaitKeyWindow(Display* display, const ProgramRun& run, const char* name)
   return window;
 }
 
+// The screen saved as the picture, then Return in the Add Transaction
+// dialog, which saves the transaction: the dialog goes and the program
+// settles.
+void SaveTheScreenAndReturn(VirtualDesktop& desktop, FakeInput& input, ProgramRun& run, const char* screenshot) {
+  Display* display = desktop.display;
+  desktop.Save(CaptureScreen(display), screenshot);
+  input.Key(XK_Return);
+  EXPECT_TRUE(
+      WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30000));
+  EXPECT_FALSE(run.Settled().isNull());
+}
+
 // On a real display, in the built program: the date field of a new
 // transaction clicked into and Ctrl+A, and a whole date typed over it in the
 // order the field shows day, month and year; or a whole date with leading
@@ -664,12 +679,8 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
       input.Type(typed);
     }
     WaitForSettledScreen(display, run.pid, 5);
-    desktop.Save(CaptureScreen(display), pass.screenshot);
     // Return saves (the amount stays 0.00).
-    input.Key(XK_Return);
-    EXPECT_TRUE(
-        WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30000));
-    ASSERT_FALSE(run.Settled().isNull());
+    SaveTheScreenAndReturn(desktop, input, run, pass.screenshot);
   }
   EXPECT_EQ(run.Close(), 0) << run.output;
   EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
@@ -756,11 +767,7 @@ TEST_F(DrivenProgram, TheBuiltProgramTakesADateTypedAfterAClickOnAnyPart) {
         input.Type("12.50");
       }
       WaitForSettledScreen(display, run.pid, 5);
-      desktop.Save(CaptureScreen(display), pass.screenshot);
-      input.Key(XK_Return);
-      EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; },
-                          30000));
-      ASSERT_FALSE(run.Settled().isNull());
+      SaveTheScreenAndReturn(desktop, input, run, pass.screenshot);
       expected += (expected.empty() ? "" : "\n") + std::string(pass.stored);
     }
     EXPECT_EQ(run.Close(), 0) << run.output;
@@ -770,6 +777,51 @@ TEST_F(DrivenProgram, TheBuiltProgramTakesADateTypedAfterAClickOnAnyPart) {
                       lastKey + " ORDER BY t.ID;"),
               expected);
   }
+}
+
+// On a real display, in the built program, with the date format of month
+// names ("26 July 2000") stored in the book: a month's name typed into the
+// clicked month part of a new transaction's date, Tab and Return, then a
+// whole date typed with its month's name over the date (Ctrl+A) and
+// Return: the book holds both dates (the letters were dropped and the date
+// refused, and the month went back to the shown one at Tab).
+TEST_F(DrivenProgram, TheBuiltProgramTakesAMonthTypedByItsName) {
+  ScopedEnv env;
+  env.Locale("en_US.UTF-8");
+  Sql(desktop.dataFile,
+      "UPDATE Misc SET PrintedDateFormat = 0, PrintedDateOrder = 1, PrintedDateSeparator = ' ' WHERE ID = 'Options';");
+  const std::string lastKey = Sql(desktop.dataFile, "SELECT MAX(ID) FROM Transactions;");
+  const int scale = static_cast<int>(desktop.scale);
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  ASSERT_FALSE(run.Settled().isNull());
+  const QDate today = QDate::currentDate();
+  struct Pass {
+    QDateTimeEdit::Section part;  // clicked; NoSection: Ctrl+A over the whole date
+    const char* typed;
+    const char* screenshot;
+  };
+  for (const Pass& pass : {Pass{QDateTimeEdit::MonthSection, "jan", "program-date-month-part-named"},
+                           Pass{QDateTimeEdit::NoSection, "24 december 2025", "program-date-month-named"}}) {
+    SCOPED_TRACE(pass.screenshot);
+    input.Key(XK_n, true);  // Add Transaction
+    const Window dialog = AwaitKeyWindow(display, run, "Add Transaction");
+    ASSERT_NE(dialog, 0u);
+    // The date field is at (302, 44), 160 points wide.
+    const int offset = pass.part == QDateTimeEdit::NoSection ? 140 : DatePartOffset("d MMMM yyyy", 160, pass.part);
+    ASSERT_GE(offset, 0);
+    const Area area = AreaOf(display, dialog);
+    input.Click(area.x + (302 + offset) * scale, area.y + 56 * scale);
+    WaitForSettledScreen(display, run.pid, 5);
+    if (pass.part == QDateTimeEdit::NoSection) input.Key(XK_a, true);
+    input.Type(pass.typed);
+    if (pass.part != QDateTimeEdit::NoSection) input.Key(XK_Tab);
+    WaitForSettledScreen(display, run.pid, 5);
+    SaveTheScreenAndReturn(desktop, input, run, pass.screenshot);
+  }
+  EXPECT_EQ(run.Close(), 0) << run.output;
+  EXPECT_EQ(Sql(desktop.dataFile, "SELECT TransactionDate FROM Transactions WHERE ID > " + lastKey + " ORDER BY ID;"),
+            QDate(today.year(), 1, today.day()).toString(Qt::ISODate).toStdString() + "\n2025-12-24");
 }
 
 // On a real display, in the built program: the Budget button, Ctrl+N in
@@ -823,6 +875,63 @@ TEST_F(DrivenProgram, TheBuiltProgramKeepsABudgetAmountTypedOnAClickedCell) {
                 "SELECT b.BudgetName, c.Amount FROM BudgetCategories c JOIN Budgets b ON "
                 "b.ID = c.BudgetID WHERE b.Deleted = 0;"),
             "home|30000");
+}
+
+// On a real display, in the built program: the New Budget wizard passed to
+// its expenses page with Return (300.00 of income typed on the way), one
+// click on the second row's Amount cell, then "100", Tab, "50", Shift+Tab,
+// "70" and Return, and the wizard finished with Return: the book holds
+// 70.00 and 50.00 for two categories (Tab reopened the same cell, so each
+// figure replaced the one before).
+TEST_F(DrivenProgram, TheBuiltProgramMovesFromAmountCellToAmountCellWithTab) {
+  ScopedEnv env;
+  env.Locale("en_US.UTF-8");
+  const int scale = static_cast<int>(desktop.scale);
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  ASSERT_FALSE(run.Settled().isNull());
+  const Area main = AreaOf(display, run.window);
+  input.Click(main.x + 420 * scale, main.y + 50 * scale);  // the toolbar's Budget button
+  const Window budgets = AwaitKeyWindow(display, run, "Budgets");
+  ASSERT_NE(budgets, 0u);
+  input.Key(XK_n, true);
+  const Window wizard = AwaitKeyWindow(display, run, "New Budget");
+  ASSERT_NE(wizard, 0u);
+  input.Type("home");
+  // Past the name and the accounts; on the income page (at the same place
+  // as the expenses page) 300.00 in the second row's cell, so that no
+  // warning of expenses above income comes at the end.
+  const Area area = AreaOf(display, wizard);
+  for (const char* figure : {"", "", "300", ""}) {
+    if (*figure) {
+      input.Click(area.x + 440 * scale, area.y + 181 * scale);
+      WaitForSettledScreen(display, run.pid, 5);
+      input.Type(figure);
+    }
+    input.Key(XK_Return);
+    WaitForSettledScreen(display, run.pid, 10);
+  }
+  input.Click(area.x + 440 * scale, area.y + 181 * scale);
+  WaitForSettledScreen(display, run.pid, 5);
+  input.Type("100");
+  input.Key(XK_Tab);
+  input.Type("50");
+  input.Key(XK_Tab, false, true);
+  input.Type("70");
+  WaitForSettledScreen(display, run.pid, 5);
+  desktop.Save(CaptureScreen(display), "program-budget-amounts-tabbed");
+  input.Key(XK_Return);
+  WaitForSettledScreen(display, run.pid, 10);
+  input.Key(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "New Budget") == 0; }, 30000));
+  WaitForSettledScreen(display, run.pid, 10);
+  SendDeleteRequest(display, budgets);
+  EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Budgets") == 0; }, 30000));
+  EXPECT_EQ(run.Close(), 0) << run.output;
+  EXPECT_EQ(Sql(desktop.dataFile,
+                "SELECT c.Amount FROM BudgetCategories c JOIN Budgets b ON b.ID = c.BudgetID WHERE b.Deleted = 0 "
+                "ORDER BY c.Amount;"),
+            "5000\n7000\n30000");
 }
 
 // On real displays of two sizes under the window manager, in the built

@@ -144,6 +144,20 @@ class BudgetsWindows : public EntryWindows {
     });
   }
 
+  // The New Budget wizard opened from the Budgets window, named "Home" over
+  // every account, then the steps.
+  static std::vector<Step> NewHomeBudget(std::vector<Step> then) {
+    std::vector<Step> steps = {WhenBudgets([](LBudgetsWindow* w) { Click(ToolButton(w, kCmdBudgetNew)); }),
+                               OnWizardPage<LBudgetNamePage>([](LWizard* wizard, LBudgetNamePage* page) {
+                                 Type(page, kIdBudgetName, "Home");
+                                 Click(Control(wizard, kCmdOK));
+                               }),
+                               OnWizardPage<LBudgetAccountsPage>(
+                                   [](LWizard* wizard, LBudgetAccountsPage*) { Click(Control(wizard, kCmdOK)); })};
+    steps.insert(steps.end(), then.begin(), then.end());
+    return steps;
+  }
+
   // Runs the main window's Budgets command while the steps drive its windows.
   void Budgets(std::vector<Step> steps) { Command(kCmdBudgets, std::move(steps)); }
 };
@@ -241,24 +255,17 @@ TEST_F(BudgetsWindows, WizardMakesTheBudgetThatAPaymentThenExceeds) {
 // wizard finished without the amount).
 TEST_F(BudgetsWindows, AFigureTypedOnAClickedAmountCellIsKept) {
   std::string incomeShown;
-  Budgets(
-      {WhenBudgets([](LBudgetsWindow* w) { Click(ToolButton(w, kCmdBudgetNew)); }),
-       OnWizardPage<LBudgetNamePage>([](LWizard* wizard, LBudgetNamePage* page) {
-         Type(page, kIdBudgetName, "Home");
-         Click(Control(wizard, kCmdOK));
-       }),
-       OnWizardPage<LBudgetAccountsPage>([](LWizard* wizard, LBudgetAccountsPage*) { Click(Control(wizard, kCmdOK)); }),
-       OnWizardPage<LBudgetIncomePage>([&](LWizard* wizard, LBudgetIncomePage* page) {
-         ClickAmountCellAndType(page, kIdBudgetIncomeList, "Salary", "300");
-         incomeShown = Column(page, kIdBudgetIncomeList, kBudgetColumnAmount);
-         EXPECT_FALSE(SaveScreenshot(wizard, "budget-wizard-income-typed").empty());
-         Click(Control(wizard, kCmdOK));
-       }),
-       OnWizardPage<LBudgetExpensesPage>([](LWizard* wizard, LBudgetExpensesPage* page) {
-         ClickAmountCellAndType(page, kIdBudgetExpensesList, "Rent", "120.50");
-         Click(Control(wizard, kCmdWizardFinish));
-       }),
-       CloseBudgets()});
+  Budgets(NewHomeBudget({OnWizardPage<LBudgetIncomePage>([&](LWizard* wizard, LBudgetIncomePage* page) {
+                           ClickAmountCellAndType(page, kIdBudgetIncomeList, "Salary", "300");
+                           incomeShown = Column(page, kIdBudgetIncomeList, kBudgetColumnAmount);
+                           EXPECT_FALSE(SaveScreenshot(wizard, "budget-wizard-income-typed").empty());
+                           Click(Control(wizard, kCmdOK));
+                         }),
+                         OnWizardPage<LBudgetExpensesPage>([](LWizard* wizard, LBudgetExpensesPage* page) {
+                           ClickAmountCellAndType(page, kIdBudgetExpensesList, "Rent", "120.50");
+                           Click(Control(wizard, kCmdWizardFinish));
+                         }),
+                         CloseBudgets()}));
   EXPECT_EQ(incomeShown, Money(30000));
   EXPECT_EQ(Sql("SELECT b.BudgetName, c.CategoryID, c.Amount FROM BudgetCategories c JOIN Budgets b ON "
                 "b.ID = c.BudgetID ORDER BY c.CategoryID;"),
@@ -404,6 +411,72 @@ TEST_F(BudgetsWindows, AmountCellsTabbedThroughWriteNothing) {
            }),
            Answer("Edit Budget", "OK"), CloseBudgets()});
   EXPECT_EQ(Sql("SELECT ID, CategoryID, Amount FROM BudgetCategories ORDER BY ID;"), before + "\n4|504|12000");
+}
+
+// Where the keys of a cell walk stand after each key: the row whose amount
+// cell is being edited with its whole figure selected; -1 once the focus
+// has left the list, -2 and -3 for the list's focus anywhere else.
+int EditedAmountRow(LWindow* page, int list) {
+  auto* view = dynamic_cast<LCocoaListViewImpl*>(page->GetListView(list));
+  QWidget* focus = QApplication::focusWidget();
+  if (!view || !focus || (focus != view && !view->isAncestorOf(focus))) return -1;
+  auto* field = qobject_cast<QLineEdit*>(view->cellDelegate->editor.data());
+  if (!field || field != focus || field->selectedText() != field->text()) return -2;
+  return view->currentIndex().column() == kBudgetColumnAmount ? view->currentIndex().row() : -3;
+}
+
+// Figures typed into the amount cells as a spreadsheet is filled: a click
+// on the first cell, then a figure and Tab (or Shift+Tab) for each cell,
+// each key to the control that has the focus; the rows edited after each
+// key go to *walk.
+void TypeFiguresWithTabs(LWindow* page, int list, const char* first, std::initializer_list<const char*> figures,
+                         bool backwards, std::vector<int>* walk) {
+  QAbstractItemView* view = ListOf(page, list);
+  ASSERT_NE(view, nullptr);
+  const int row = page->FindListRow(list, kBudgetColumnCategory, first, 0);
+  ASSERT_GE(row, 0) << first;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->visualRect(view->model()->index(row, kBudgetColumnAmount)).center());
+  for (const char* figure : figures) {
+    for (const char* c = figure; *c; ++c) QTest::keyClicks(QApplication::focusWidget(), QString(QLatin1Char(*c)));
+    PressKey(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+             backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCoreApplication::processEvents();
+    walk->push_back(EditedAmountRow(page, list));
+  }
+}
+
+// Tab in an amount cell keeps its figure and opens the next row's amount
+// cell with its figure selected, Shift+Tab the previous row's, so that the
+// next figure typed replaces it; Tab past the last row and Shift+Tab before
+// the first leave the list, in the wizard and in the sheet (Tab reopened
+// the same cell: "100", Tab, "50" left $50.00 in the first row, and Tab
+// never reached the next row or OK).
+TEST_F(BudgetsWindows, TabAndShiftTabMoveFromAmountCellToAmountCell) {
+  Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES (504, 'Fuel', 0, 0, 1, 0);"
+      "UPDATE RecordKeys SET NextKey = 505 WHERE ListName = 'Categories';");
+  std::vector<int> forward, backward;
+  Budgets(NewHomeBudget(
+      {OnWizardPage<LBudgetIncomePage>([](LWizard* wizard, LBudgetIncomePage*) { Click(Control(wizard, kCmdOK)); }),
+       OnWizardPage<LBudgetExpensesPage>([&](LWizard* wizard, LBudgetExpensesPage* page) {
+         // The rows by name: Fuel, Groceries, Rent.
+         TypeFiguresWithTabs(page, kIdBudgetExpensesList, "Fuel", {"100", "50", "25"}, false, &forward);
+         Click(Control(wizard, kCmdWizardFinish));
+       }),
+       Answer("New Budget", "OK"), CloseBudgets()}));
+  EXPECT_EQ(forward, (std::vector<int>{1, 2, -1}));
+  EXPECT_EQ(Sql("SELECT CategoryID, Amount FROM BudgetCategories ORDER BY CategoryID;"),
+            "501|5000\n502|2500\n504|10000");
+
+  Budgets({EditHome(), WhenWindow<LPropertySheet>([&](LPropertySheet* sheet) {
+             sheet->SelectPage(2);
+             TypeFiguresWithTabs(sheet->GetSelectedPage(), kIdBudgetExpensesList, "Rent", {"70", "20", "5"}, true,
+                                 &backward);
+             Click(Control(sheet, kCmdOK));
+           }),
+           Answer("Edit Budget", "OK"), CloseBudgets()});
+  EXPECT_EQ(backward, (std::vector<int>{1, 0, -1}));
+  EXPECT_EQ(Sql("SELECT CategoryID, Amount FROM BudgetCategories ORDER BY CategoryID;"), "501|2000\n502|7000\n504|500");
 }
 
 // Rename in the list; a taken name is refused and the stored one kept;

@@ -474,6 +474,87 @@ TEST_F(EntryWindows, TabAfterATypedDateLeavesTheDateWithTheDateKept) {
             "2026-12-05|Cafe|-1250");
 }
 
+// With a date format chosen on the Regional page, a month typed as its name
+// (in full or abbreviated, any case) over the whole date or over the month
+// alone, then Tab and OK: the book holds the typed date (the letters were
+// dropped: "24 December 2026" was refused, and "Jan" over the month of
+// 17 December 2026 went back to December at Tab). In a numeric format a
+// month's name is taken too.
+TEST_F(EntryWindows, AMonthTypedByItsNameIsTheDateSaved) {
+  ChooseAccount(kChecking);
+  struct Case {
+    int format, order;
+    char separator;
+    QDateTimeEdit::Section part;  // NoSection: the whole date typed over
+    const char* typed;
+    const char* stored;
+  };
+  constexpr auto kWhole = QDateTimeEdit::NoSection, kMonth = QDateTimeEdit::MonthSection;
+  const Case cases[] = {{0, kDateOrderDayMonthYear, ' ', kWhole, "24 December 2026", "2026-12-24"},
+                        {1, kDateOrderDayMonthYear, ' ', kWhole, "24 dec 2026", "2026-12-24"},
+                        {0, kDateOrderMonthDayYear, ' ', kWhole, "MARCH 5 2025", "2025-03-05"},
+                        {1, kDateOrderYearMonthDay, '-', kWhole, "2025-Feb-28", "2025-02-28"},
+                        {0, kDateOrderDayMonthYear, ' ', kMonth, "Jan", "2026-01-17"},
+                        {1, kDateOrderDayMonthYear, ' ', kMonth, "august", "2026-08-17"},
+                        {kPrintedDateNumeric, kDateOrderDayMonthYear, '/', kWhole, "4 Jul 2026", "2026-07-04"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in format " + std::to_string(c.format));
+    ChooseDateFormat(c.format, c.order, c.separator);
+    Command(kCmdAddTransaction, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+              ShowDate(d, kIdEntryDate, "2026-12-17");
+              Type(d, kIdEntryAmount, "5.00");
+              if (c.part == kWhole)
+                TypeDate(d, kIdEntryDate, c.typed);
+              else
+                ClickPartAndTypeDate(d, kIdEntryDate, c.part, c.typed);
+              PressKey(Control(d, kIdEntryDate), Qt::Key_Tab);
+              // A refused date keeps the focus: nothing to save then.
+              Click(Control(d, Control(d, kIdEntryDate)->hasFocus() ? kCmdCancel : kCmdOK));
+            })});
+    EXPECT_EQ(Sql("SELECT TransactionDate, Amount FROM Transactions WHERE Deleted = 0 ORDER BY ID DESC LIMIT 1;"),
+              std::string(c.stored) + "|-500");
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), std::to_string(std::size(cases)));
+}
+
+// A word that names no month, then Tab: the date keeps the focus with the
+// tip, OK goes no further and nothing is stored; Escape puts the shown date
+// back and the tip goes.
+TEST_F(EntryWindows, AWordThatNamesNoMonthIsRefusedUntilEscape) {
+  ChooseAccount(kChecking);
+  ChooseDateFormat(0, kDateOrderDayMonthYear, ' ');
+  bool keptFocus = false, stillOpen = false;
+  std::string shown, tip, tipAfterEscape, shownAfterEscape;
+  auto dialogTip = [] { return Modal<LTransactionDialog>() ? TipText(Modal<LTransactionDialog>()) : std::string(); };
+  auto shownDate = [](LWindow* d) { return ControlAs<QDateTimeEdit>(d, kIdEntryDate)->text().toStdString(); };
+  Command(kCmdAddTransaction, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                                 ShowDate(d, kIdEntryDate, "2026-12-17");
+                                 shown = shownDate(d);
+                                 Type(d, kIdEntryAmount, "5.00");
+                                 TypeDate(d, kIdEntryDate, "24 Decembre 2026");
+                                 PressKey(Control(d, kIdEntryDate), Qt::Key_Tab);
+                                 keptFocus = Control(d, kIdEntryDate)->hasFocus();
+                                 Click(Control(d, kCmdOK));
+                               }),
+                               When([&] { return !dialogTip().empty(); },
+                                    [&] {
+                                      LTransactionDialog* d = Modal<LTransactionDialog>();
+                                      tip = dialogTip();
+                                      stillOpen = Control(d, kIdEntryDate)->isVisible();
+                                      PressKey(Control(d, kIdEntryDate), Qt::Key_Escape);
+                                      QCoreApplication::processEvents();
+                                      tipAfterEscape = dialogTip();
+                                      shownAfterEscape = shownDate(d);
+                                      Click(Control(d, kCmdCancel));
+                                    })});
+  EXPECT_TRUE(keptFocus);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(tip, "Please enter a valid date.");
+  EXPECT_EQ(tipAfterEscape, "");
+  EXPECT_EQ(shownAfterEscape, shown);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "0");
+}
+
 // The amount "$0.00" shown, reached by one click at its end, by a click
 // then a second one at the end of what was typed, or by Tab: the keys typed
 // then make the amount the book gets. One click selects the whole amount
