@@ -525,7 +525,10 @@ struct LDataFileContent {
   std::string reason;  // SQLite's words for the damage, or the message naming the code
 };
 
+std::atomic<int> g_contentChecksForTesting{0};
+
 LDataFileContent CheckDataFileContent(const std::string& path) {
+  ++g_contentChecksForTesting;
   LDataFileContent content;
   sqlite3* db = nullptr;
   bool damaged = false;
@@ -588,6 +591,49 @@ LEarlyDataFileCheck gEarlyCheck;
 
 std::atomic<void (*)()> g_dataFileCheckHook{nullptr};
 
+// SQLite's change counter of the file (bytes 24 to 27 of its header), which
+// every commit to it changes; 0 when it cannot be read.
+uint32_t FileChangeCounter(const char* path) {
+  unsigned char bytes[4] = {};
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const bool read = fd >= 0 && ::pread(fd, bytes, sizeof bytes, 24) == static_cast<ssize_t>(sizeof bytes);
+  if (fd >= 0) ::close(fd);
+  return read ? (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3] : 0;
+}
+
+// A file the install found sound and left as its own writes made it: the
+// next CheckDataFile of the file, still so, takes that finding (once)
+// instead of reading the whole file again. The install step of a first
+// start or an upgrade and the start's own install then check the file once.
+struct LSoundDataFile {
+  std::string path;  // empty: none
+  struct stat after {};
+  uint32_t changeCounter = 0;  // SQLite's, as the install left it
+};
+LSoundDataFile gSoundAfterInstall;  // under gEarlyCheckMutex
+
+// Notes the file at the path as the install leaves it, found sound.
+void NoteSoundAfterInstall(const char* path) {
+  std::lock_guard<std::mutex> lock(gEarlyCheckMutex);
+  gSoundAfterInstall = {};
+  struct stat now {};
+  if (::stat(path, &now) != 0) return;
+  gSoundAfterInstall = {path, now, FileChangeCounter(path)};
+}
+
+// Takes the install's finding for the file when it still is as the install
+// left it.
+bool TakeSoundAfterInstall(const char* path) {
+  LSoundDataFile sound;
+  {
+    std::lock_guard<std::mutex> lock(gEarlyCheckMutex);
+    std::swap(sound, gSoundAfterInstall);
+  }
+  struct stat now {};
+  return !sound.path.empty() && sound.path == path && ::stat(path, &now) == 0 && SameFileState(sound.after, now) &&
+         FileChangeCounter(path) == sound.changeCounter;
+}
+
 // The early check the writes are held for (OpenBeforeDataFileCheck).
 std::shared_future<LDataFileContent> gHeldCheck;
 
@@ -630,6 +676,8 @@ bool IsSchemaCurrent(const char* userPath, const char* templatePath) {
 
 void SetDataFileCheckHookForTesting(void (*hook)()) { g_dataFileCheckHook.store(hook); }
 
+int DataFileContentChecksForTesting() { return g_contentChecksForTesting; }
+
 bool IsDataFileCheckAnswered() {
   std::lock_guard<std::mutex> lock(gEarlyCheckMutex);
   for (const std::shared_future<LDataFileContent>* check : {&gEarlyCheck.content, &gHeldCheck})
@@ -671,7 +719,12 @@ void StartDataFileCheck() {
                         }).share();
 }
 
-LDataFileState CheckDataFile(const char* path, LString* reason) {
+namespace {
+
+// CheckDataFile; *tookInstallFinding tells whether it took the finding an
+// install left (TakeSoundAfterInstall) rather than one read from the file.
+LDataFileState CheckDataFileNoting(const char* path, LString* reason, bool* tookInstallFinding) {
+  *tookInstallFinding = false;
   if (!FileExists(path)) return kDataFileMissing;
   std::optional<LDataFileContent> content;
   {
@@ -683,6 +736,10 @@ LDataFileState CheckDataFile(const char* path, LString* reason) {
       struct stat now {};
       if (::stat(path, &now) == 0 && SameFileState(gEarlyCheck.before, now)) content = std::move(early);
     }
+  }
+  if (!content && TakeSoundAfterInstall(path)) {
+    content = LDataFileContent{};
+    *tookInstallFinding = true;
   }
   if (!content) content = CheckDataFileContent(path);
   if (content->state == kDataFileDamaged) {
@@ -703,6 +760,13 @@ LDataFileState CheckDataFile(const char* path, LString* reason) {
       ((info.st_mode & S_IWUSR) == 0 || ::access(path, W_OK) != 0 || ::access(folder, W_OK | X_OK) != 0))
     return kDataFileReadOnly;
   return kDataFileUsable;
+}
+
+}  // namespace
+
+LDataFileState CheckDataFile(const char* path, LString* reason) {
+  bool tookInstallFinding = false;
+  return CheckDataFileNoting(path, reason, &tookInstallFinding);
 }
 
 bool MakeDamagedDataFilePath(char out[kPathSize], const char* path, time_t now) {
@@ -739,7 +803,10 @@ LInstallResult InstallOrUpgradeDataFile(LString* reason) {
     return kInstallFailed;
   }
 
-  switch (CheckDataFile(userPath, reason)) {
+  // A finding read from the file (not one an earlier install left) holds
+  // for the file as this install leaves it.
+  bool tookInstallFinding = false;
+  switch (CheckDataFileNoting(userPath, reason, &tookInstallFinding)) {
     case kDataFileDamaged:
       return kInstallDamaged;
     case kDataFileReadOnly:
@@ -765,6 +832,7 @@ LInstallResult InstallOrUpgradeDataFile(LString* reason) {
         MoveCredentialsOnce();
         ConvertStoredPasswordOnce();
         RebuildMonthlyBalancesAtStart();
+        if (!tookInstallFinding) NoteSoundAfterInstall(userPath);
         return kInstallDone;
       }
       // Code put in after the check: refused as the check refuses it, and
@@ -778,6 +846,7 @@ LInstallResult InstallOrUpgradeDataFile(LString* reason) {
     case kDataFileMissing:
       if (PlaceTemplate(templatePath, userPath)) {
         RebuildMonthlyBalancesAtStart();
+        NoteSoundAfterInstall(userPath);
         return kInstallDone;
       }
       break;

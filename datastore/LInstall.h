@@ -150,7 +150,9 @@ LDataFileState CheckDataFile(const char* path, LString* reason = nullptr);
 // Starts SQLite's check of the user data file on a thread of its own, so
 // that it runs while the program's windows are being set up; the next
 // CheckDataFile of that file takes its finding when the file is unchanged
-// since (else it checks again). Nothing when there is no file.
+// since (else it checks again); so does the CheckDataFile after an install
+// that found the file sound, when the file is as the install left it.
+// Nothing when there is no file.
 void StartDataFileCheck();
 // Whether the check StartDataFileCheck began has answered (true when none
 // runs).
@@ -165,6 +167,9 @@ bool OpenBeforeDataFileCheck();
 // Tests: a function the check's thread runs before it reads the file
 // (null for none).
 void SetDataFileCheckHookForTesting(void (*hook)());
+// Tests: how many times the whole file has been checked (SQLite's quick
+// check of a data file, early or not) since the program started.
+int DataFileContentChecksForTesting();
 // The name a damaged data file is kept under, in the folder above its own
 // (outside the folder a restore replaces): "<title>-damaged-<local date and
 // time as YYYYMMDD-HHMMSS><extension>". False when it does not fit.

@@ -7,7 +7,12 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "foundation/LPipeHandOff.h"
@@ -31,6 +36,70 @@ void SignalPipe(int writeFd) {
   NoteSignalPipeWriting(writeFd);
   while (::write(writeFd, &byte, 1) < 0 && errno == EINTR) {
   }
+}
+
+namespace {
+
+// The CPUs of the calling thread's affinity mask; 0 when it cannot be read.
+unsigned AffinityCoreCount() {
+  // The mask is sized for more CPUs while the kernel's is larger.
+  for (int cpus = CPU_SETSIZE; cpus <= (1 << 16); cpus *= 2) {
+    cpu_set_t* set = CPU_ALLOC(cpus);
+    if (!set) return 0;
+    const size_t size = CPU_ALLOC_SIZE(cpus);
+    CPU_ZERO_S(size, set);
+    const int got = sched_getaffinity(0, size, set);
+    const int count = got == 0 ? CPU_COUNT_S(size, set) : 0;
+    CPU_FREE(set);
+    if (got == 0) return static_cast<unsigned>(count);
+    if (errno != EINVAL) return 0;
+  }
+  return 0;
+}
+
+// The fewest whole cores a cpu.max of the process's cgroup v2 or of one of
+// the cgroups above it allows; 0 when none sets a quota.
+unsigned CgroupQuotaCores() {
+  std::ifstream membership("/proc/self/cgroup");
+  std::string line, path;
+  while (std::getline(membership, line))
+    if (line.rfind("0::", 0) == 0) path = line.substr(3);
+  if (path.empty() || path[0] != '/') return 0;
+  unsigned fewest = 0;
+  for (std::string folder = "/sys/fs/cgroup" + (path == "/" ? std::string() : path);;) {
+    std::ifstream file(folder + "/cpu.max");
+    std::string text;
+    if (file && std::getline(file, text)) {
+      const unsigned cores = CoresOfCpuQuota(text.c_str());
+      if (cores > 0 && (fewest == 0 || cores < fewest)) fewest = cores;
+    }
+    if (folder == "/sys/fs/cgroup") break;
+    folder.erase(folder.rfind('/'));
+  }
+  return fewest;
+}
+
+}  // namespace
+
+unsigned CoresOfCpuQuota(const char* cpuMax) {
+  long long quota = 0, period = 0;
+  int end = 0;
+  if (!cpuMax || std::sscanf(cpuMax, "%lld %lld %n", &quota, &period, &end) != 2 || cpuMax[end] != '\0' || quota <= 0 ||
+      period <= 0)
+    return 0;
+  const long long cores = quota / period + (quota % period != 0);
+  return static_cast<unsigned>(std::min<long long>(cores, 1 << 16));
+}
+
+unsigned UsableCoreCount() {
+  unsigned cores = AffinityCoreCount();
+  if (cores == 0) {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    cores = online > 0 ? static_cast<unsigned>(online) : 1;
+  }
+  const unsigned quota = CgroupQuotaCores();
+  if (quota > 0) cores = std::min(cores, quota);
+  return std::max(cores, 1u);
 }
 
 namespace {

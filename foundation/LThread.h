@@ -74,6 +74,17 @@ class LAutoLock {
   LLockObject& lock_;
 };
 
+// The cores the process may run on: the CPUs of its affinity mask
+// (sched_getaffinity, which taskset and container CPU sets narrow), fewer
+// when a cgroup v2 CPU quota of its cgroup or one above it allows less
+// (cpu.max, rounded up to whole cores); at least 1. Every count of threads
+// or parts of work is taken from this, never from the machine's CPUs.
+unsigned UsableCoreCount();
+// The whole cores a cgroup v2 cpu.max text ("<quota> <period>" in
+// microseconds, or "max <period>") allows: the quota over the period,
+// rounded up; 0 for "max" (no quota) and for a text that is no such pair.
+unsigned CoresOfCpuQuota(const char* cpuMax);
+
 // The priority that asks for real-time (time-constraint) scheduling. It is
 // remembered for the thread and reported back, but not applied: real-time
 // scheduling needs privileges a desktop program does not have.

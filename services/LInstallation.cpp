@@ -2,6 +2,7 @@
 #include "services/LInstallation.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,14 +153,22 @@ bool ReportInstallFailure(const char* what) {
 
 }  // namespace
 
-bool IsNewInstallation() {
+time_t ExecutableMadeTime(const char* path) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, path, 0, STATX_BTIME | STATX_MTIME, &info) != 0) return -1;
+  if (info.stx_mask & STATX_BTIME) return static_cast<time_t>(info.stx_btime.tv_sec);
+  return static_cast<time_t>(info.stx_mtime.tv_sec);
+}
+
+bool IsNewInstallationOf(const char* executable) {
   const int64_t installed = GetProfileInt64(kSettings, "InstallDate", -1);
   char version[kShortTextSize];
   GetCurrentUserProfileString(kSettings, "CurrentVersion", "", version);
   if (installed == -1 || std::strcmp(version, kInstallVersion) != 0) return true;
-  struct stat st {};
-  return ::stat(PlatformExecutablePath().c_str(), &st) == 0 && st.st_ctime > installed;
+  return ExecutableMadeTime(executable) > installed;
 }
+
+bool IsNewInstallation() { return IsNewInstallationOf(PlatformExecutablePath().c_str()); }
 
 void StoreReferralCode() {
   char resources[kShortTextSize], path[kShortTextSize];

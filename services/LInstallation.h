@@ -15,6 +15,7 @@
 // the user's disk is searched or reported.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ bool CheckInstallation(bool installerOption);
 // True when the install records are missing, name another version, or the
 // executable is newer than the last install step.
 bool IsNewInstallation();
+// The same question of the executable at the path: its making time
+// (ExecutableMadeTime) is compared with the last install step's.
+bool IsNewInstallationOf(const char* executable);
+// When the file at the path was made: its birth time where the file system
+// keeps one, else the time of its last write; never the inode's change
+// time, which a hard link, a chmod or a chown moves. -1 when the file
+// cannot be read.
+time_t ExecutableMadeTime(const char* path);
 // The install step on the worker: referral code, install folder, records,
 // installation id, referral data.
 void RunInstallStep(LTaskContext& task);

@@ -12,6 +12,7 @@
 
 #include "datastore/LCategoryContributions.h"
 #include "datastore/LSQLDatabase.h"
+#include "foundation/LThread.h"
 
 namespace report_building {
 
@@ -27,13 +28,15 @@ constexpr const char* kRowRange = "SELECT (SELECT MIN(rowid) FROM Transactions),
 // connection cost about a millisecond, as much as reading some tens of
 // thousands of rows.
 constexpr int64_t kRowsPerPart = 50000;
-// At most this many parts, and no more than the processor's cores: more
+// At most this many parts, and no more than the cores the process may use
+// (UsableCoreCount: its CPU affinity and CPU quota): more
 // threads cost more in all (each connection's own reads and memory) than
 // they save on a machine with other work.
 constexpr unsigned kMostParts = 4;
 
 std::atomic<int> g_partsForTesting{0};
 std::atomic<bool> g_partsApartFailForTesting{false};
+std::atomic<int> g_lastPartsForTesting{0};
 
 // The account and kind of a split transaction, for its lines.
 struct SplitOwner {
@@ -120,6 +123,8 @@ void SetContributionPartsForTesting(int parts, bool partsApartFail) {
   g_partsApartFailForTesting = partsApartFail;
 }
 
+int LastContributionPartsForTesting() { return g_lastPartsForTesting; }
+
 bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* to, bool inParts,
                           ContributionSums* sums) {
   sums->clear();
@@ -146,12 +151,13 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
   Wide count = 1;
   if (apart && span > 0) {
     const int testing = g_partsForTesting.load();
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCoreCount();
     count = testing > 0 ? testing
             : !inParts  ? 1
                         : std::clamp<Wide>(span / kRowsPerPart, 1, std::min(kMostParts, cores));
     count = std::min(count, span);
   }
+  g_lastPartsForTesting = static_cast<int>(count);
   std::vector<Part> parts(static_cast<size_t>(count));
   for (Wide i = 0; i < count; ++i) {
     Part& part = parts[static_cast<size_t>(i)];

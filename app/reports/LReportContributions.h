@@ -88,7 +88,8 @@ using ContributionSums = std::unordered_map<ContributionKey, ContributionSum, Co
 // statement fails or was stopped (the connection's StopStatementsWhen);
 // the sums are then not the book's.
 //
-// With inParts a long table is read in parts (for a caller whose
+// With inParts a long table is read in parts (at most four, and no more
+// than the cores the process may use, UsableCoreCount) (for a caller whose
 // connection is new to the book's pages: the report window's reader;
 // a connection whose cache holds them reads faster alone), each a range of its rows read on a
 // connection of its own on a worker thread, while the caller's connection
@@ -107,5 +108,8 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
 // length, 0 going back to the program's own choice; with partsApartFail
 // the connections of the parts read apart fail to open.
 void SetContributionPartsForTesting(int parts, bool partsApartFail = false);
+// Tests only: the parts the last ReadContributionSums that got as far as
+// the table's rowids read the table in (1: one pass).
+int LastContributionPartsForTesting();
 
 }  // namespace report_building

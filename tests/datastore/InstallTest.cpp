@@ -530,6 +530,35 @@ TEST_F(Install, AnEarlyCheckHoldsOnlyForTheFileItRead) {
   }
 }
 
+// A first start checks the book twice over, in the install step and in the
+// start's own install, with nothing written between: the whole file is read
+// once, the second taking the first's finding for the file as the install
+// left it. A file changed since, by another program or by a damage that
+// keeps its size, is read again.
+TEST_F(Install, AStartsSecondInstallTakesTheFirstsFinding) {
+  PlaceTemplate();
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+  const int before = DataFileContentChecksForTesting();
+  StartDataFileCheck();
+  ASSERT_EQ(InstallOrUpgradeDataFile(), kInstallDone);
+  ASSERT_EQ(InstallOrUpgradeDataFile(), kInstallDone);
+  EXPECT_EQ(DataFileContentChecksForTesting() - before, 1);
+  // Taken once: the next check reads the file.
+  EXPECT_EQ(CheckDataFile(userPath_.c_str()), kDataFileUsable);
+  EXPECT_EQ(DataFileContentChecksForTesting() - before, 2);
+
+  ASSERT_EQ(InstallOrUpgradeDataFile(), kInstallDone);
+  Sql(userPath_, "UPDATE Misc SET ID = ID;");
+  EXPECT_EQ(CheckDataFile(userPath_.c_str()), kDataFileUsable);
+  EXPECT_EQ(DataFileContentChecksForTesting() - before, 4);
+
+  ASSERT_EQ(InstallOrUpgradeDataFile(), kInstallDone);
+  std::string book = pwtest::ReadFileText(userPath_);
+  book.replace(4096, book.size() - 8192, book.size() - 8192, 'x');
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, book));
+  EXPECT_EQ(CheckDataFile(userPath_.c_str()), kDataFileDamaged);
+}
+
 // The upgrade takes the group's and others' permissions away and never
 // gives back one the user took: a book its owner made read-only stays so,
 // is not written, and is reported as read-only.

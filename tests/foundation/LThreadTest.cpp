@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "platform/PlatformThread.h"
 #include "tests/foundation/TestHelpers.h"
+#include "tests/support/ScopedAffinity.h"
 #include "testsupport/TestHome.h"
 
 namespace {
@@ -297,6 +299,38 @@ TEST(RunShellCommand, GivesUpWhenTheTimeRunsOut) {
   EXPECT_EQ(RunShellCommand(&ctx, argv, 1, &code), kTaskFailed);
   EXPECT_EQ(code, -1);
   ReleaseFifoReader(fifo);  // the detached thread then ends and frees its record
+}
+
+// The cores a thread narrowed to one or two CPUs (as taskset narrows a
+// program) may use are those CPUs, whatever the machine has; a CPU quota
+// of the process's cgroup, if any, can only lower them.
+TEST(UsableCoreCount, FollowsTheAffinityMask) {
+  pwtest::ScopedAffinity affinity;
+  const unsigned whole = UsableCoreCount();
+  EXPECT_GE(whole, 1u);
+  EXPECT_LE(whole, static_cast<unsigned>(affinity.Allowed()));
+  for (int cpus : {1, 2}) {
+    SCOPED_TRACE(cpus);
+    if (cpus > affinity.Allowed()) GTEST_SKIP() << "the test runs on fewer CPUs";
+    ASSERT_TRUE(affinity.Narrow(cpus));
+    EXPECT_EQ(UsableCoreCount(), std::min(static_cast<unsigned>(cpus), whole));
+  }
+}
+
+// cpu.max texts: a quota over its period in whole cores, rounded up; no
+// quota and what is no such pair give 0.
+TEST(UsableCoreCount, CoresOfACpuQuota) {
+  const struct {
+    const char* text;
+    unsigned cores;
+  } kCases[] = {
+      {"max 100000", 0},   {"200000 100000", 2},   {"150000 100000", 2},
+      {"50000 100000", 1}, {"100000 100000\n", 1}, {"", 0},
+      {"junk", 0},         {"200000", 0},          {"200000 0", 0},
+      {"-1 100000", 0},    {"200000 100000 x", 0}, {"2e5 100000", 0},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(CoresOfCpuQuota(c.text), c.cores) << c.text;
+  EXPECT_EQ(CoresOfCpuQuota(nullptr), 0u);
 }
 
 }  // namespace

@@ -85,6 +85,32 @@ TEST(Installation, FirstStartSecondStartAndUpgrade) {
   EXPECT_EQ(Setting("PreviousVersion"), "6.00");
 }
 
+// The executable's making time decides, not the inode's change time: a
+// chmod, a chown or a hard link (a debugger's build-id cache, a backup
+// tool) after the install step leaves the next start an ordinary one; an
+// executable replaced since (a new file) makes it an installation start.
+TEST(Installation, OnlyANewExecutableMakesANewInstallation) {
+  const std::string folder = pwtest::MakeTempDir("executable");
+  const std::string program = folder + "/pursewell";
+  ASSERT_TRUE(pwtest::WriteFileText(program, "#!/bin/sh\n"));
+  SetProfileString("Settings", "CurrentVersion", kInstallVersion);
+  const time_t installed = time(nullptr);
+  SetProfileString("Settings", "InstallDate", std::to_string(installed).c_str());
+  EXPECT_FALSE(IsNewInstallationOf(program.c_str()));
+  // Every change below comes in a later second than the install step.
+  ASSERT_TRUE(pwtest::WaitFor([&] { return time(nullptr) > installed; }, 3000));
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  EXPECT_FALSE(IsNewInstallationOf(program.c_str())) << "chmod";
+  ASSERT_EQ(chown(program.c_str(), getuid(), getgid()), 0);
+  EXPECT_FALSE(IsNewInstallationOf(program.c_str())) << "chown";
+  ASSERT_EQ(link(program.c_str(), (folder + "/build-id").c_str()), 0);
+  EXPECT_FALSE(IsNewInstallationOf(program.c_str())) << "hard link";
+  ASSERT_TRUE(pwtest::WriteFileText(program + ".new", "#!/bin/sh\n"));
+  ASSERT_EQ(rename((program + ".new").c_str(), program.c_str()), 0);
+  EXPECT_TRUE(IsNewInstallationOf(program.c_str())) << "replaced";
+  EXPECT_EQ(ExecutableMadeTime((folder + "/missing").c_str()), -1);
+}
+
 // The program's icon files in the hicolor theme, as scripts/make-icons
 // draws them.
 std::vector<std::string> IconFiles() {

@@ -4,11 +4,15 @@
 // edge between two rows), and known figures of single months.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/reports/LCategoryReport.h"
+#include "app/reports/LReportContributions.h"
+#include "foundation/LThread.h"
 #include "tests/app/reports/ReportBook.h"
+#include "tests/support/ScopedAffinity.h"
 
 namespace {
 
@@ -85,6 +89,28 @@ TEST_F(Reports, ByCategoryCountsRowsKeyedAtBothEndsOfTheRowids) {
     report.GenerateRows();
     EXPECT_EQ(RowTexts(report), RowTexts(before));
     EXPECT_EQ(report.nCount, before.nCount);
+  }
+}
+
+// A table long enough for four parts is read in no more parts than the
+// cores the program may use: one or two when taskset (here the thread's own
+// affinity) allows one or two CPUs of a larger machine.
+TEST_F(Reports, ByCategoryReadsInNoMorePartsThanUsableCores) {
+  ASSERT_TRUE(
+      store()->Exec("UPDATE Transactions SET rowid = 400000 WHERE rowid = (SELECT MAX(rowid) FROM "
+                    "Transactions)"));
+  report_building::ContributionSums whole;
+  ASSERT_TRUE(report_building::ReadContributionSums(store(), "2024-01-01", "2024-12-31", false, &whole));
+  pwtest::ScopedAffinity affinity;
+  for (int cpus : {1, 2}) {
+    SCOPED_TRACE(cpus);
+    if (cpus > affinity.Allowed()) GTEST_SKIP() << "the test runs on fewer CPUs";
+    ASSERT_TRUE(affinity.Narrow(cpus));
+    report_building::ContributionSums sums;
+    ASSERT_TRUE(report_building::ReadContributionSums(store(), "2024-01-01", "2024-12-31", true, &sums));
+    EXPECT_EQ(report_building::LastContributionPartsForTesting(), static_cast<int>(UsableCoreCount()));
+    EXPECT_LE(report_building::LastContributionPartsForTesting(), cpus);
+    EXPECT_EQ(sums.size(), whole.size());
   }
 }
 

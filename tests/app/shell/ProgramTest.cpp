@@ -37,6 +37,8 @@
 #include "program/LProgram.h"
 #include "program/LProgramJobs.h"
 #include "services/LInstallOnDemand.h"
+#include "services/LInstallation.h"
+#include "datastore/LInstall.h"
 #include "foundation/LStandardFolders.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LRecord.h"
@@ -469,6 +471,24 @@ TEST(Program, AStartFinishesARestoreKilledBetweenItsRenames) {
   EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
   EXPECT_EQ(Sql(UserDataFile(), "SELECT AcctName FROM Accounts WHERE ID = 40;"), "From The Backup");
   for (const std::string& name : FolderNames(parent)) EXPECT_EQ(name.rfind("1765000000", 0), std::string::npos) << name;
+}
+
+// A first start (no install recorded) runs the install step on its worker
+// and then the start's own install of the book: the whole book is read
+// once, by the early check, not a second time on the window's thread. The
+// next start is an ordinary one, and reads it once too.
+TEST(Program, AnInstallationStartChecksTheBookOnce) {
+  InstallDataFileForStart();
+  ASSERT_TRUE(IsNewInstallation());
+  for (const char* start : {"installation start", "ordinary start"}) {
+    SCOPED_TRACE(start);
+    const int before = DataFileContentChecksForTesting();
+    int accounts = 0;
+    ASSERT_EQ(RunProgramMain({CloseOnceShown(&accounts)}), 0);
+    EXPECT_GT(accounts, 0);
+    EXPECT_EQ(DataFileContentChecksForTesting() - before, 1);
+    EXPECT_FALSE(IsNewInstallation());
+  }
 }
 
 // The book's check held back on its thread until a step releases it (or
