@@ -12,9 +12,11 @@
 // for the next box; a budget amount typed on a clicked cell of the New
 // Budget wizard is kept; dialogs open over the main window below its bars,
 // the category journal whole on a short screen, a toolbar drop-down below
-// its button, and Remove Password keeps the keys after a wrong try. The
-// program runs without the tests' leak suppressions and ends with status 0
-// all the same.
+// its button, and Remove Password keeps the keys after a wrong try; its
+// questions (Confirm Restore, Delete, Void) and the boxes of its start (a
+// damaged data file, the login) answered with Escape or the close box
+// change nothing. The program runs without the tests' leak suppressions and
+// ends with status 0 all the same.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>

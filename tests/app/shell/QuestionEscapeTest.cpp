@@ -1,17 +1,21 @@
-// The main window's questions answered with Escape and with the close box:
-// each leaves the data file's bytes and the settings files as they were and
-// goes no further (no folder panel, no other box).
+// The main window's questions, and the first start's, answered with Escape
+// and with the close box: each leaves the data file's bytes and the settings
+// files as they were and goes no further (no folder panel, no other box or
+// window).
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "datastore/LMonthlyBalances.h"
+#include "app/shell/LFirstRunSetup.h"
 #include "platform/PlatformFolders.h"
 #include "tests/app/shell/DataCommandsTest.h"
+#include "toolkit/LOptionDialog.h"
 #include "toolkit/views/LCocoaListView.h"
 
 namespace pwtest {
@@ -58,25 +62,41 @@ class QuestionEscape : public DataCommands {
 };
 
 // One question of the table: the command that asks it, on the transaction
-// selected, after a box answered with a button when the question comes
-// second.
+// selected, after a box answered with a button, or the set-up's choice
+// answered as the question is, when the question comes second.
 struct AskedQuestion {
   const char* heading;  // the box answered without a button
-  void (MainDialog::*command)();
+  std::function<void(MainDialog&)> command;
   bool onReconciled;           // the reconciled payment is selected, else the payment
   const char* earlierHeading;  // a box answered first, with the button; null for none
   const char* earlierButton;
-  size_t panels;  // the folder panels that open before the question
+  bool setUpChoiceFirst;  // the first start's choice of accounts comes first
+  size_t panels;          // the folder panels that open before the question
 };
 
+// Escape in the window, or its close box.
+void AnswerWithoutAButton(QWidget* window, bool escape) {
+  if (escape)
+    PressKey(QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget())
+                 ? QApplication::focusWidget()
+                 : window,
+             Qt::Key_Escape);
+  else
+    window->close();
+}
+
 TEST_F(QuestionEscape, EscapeAndTheCloseBoxChangeNothing) {
+  auto command = [](void (MainDialog::*call)()) { return [call](MainDialog& m) { (m.*call)(); }; };
   const AskedQuestion questions[] = {
-      {"Confirm Restore", &MainDialog::OnRestoreData, false, nullptr, nullptr, 0},
-      {"Error Restoring Data", &MainDialog::OnRestoreData, false, "Confirm Restore", "Restore from backup", 1},
-      {"Delete Transactions", &MainDialog::OnDelete, false, nullptr, nullptr, 0},
-      {"Void Transactions", &MainDialog::OnVoid, false, nullptr, nullptr, 0},
-      {"Unreconcile Transaction", &MainDialog::OnUnreconcile, true, nullptr, nullptr, 0},
-      {"Budget Report", &MainDialog::OnBudgetReport, false, nullptr, nullptr, 0},
+      {"Confirm Restore", command(&MainDialog::OnRestoreData), false, nullptr, nullptr, false, 0},
+      {"Error Restoring Data", command(&MainDialog::OnRestoreData), false, "Confirm Restore", "Restore from backup",
+       false, 1},
+      {"Delete Transactions", command(&MainDialog::OnDelete), false, nullptr, nullptr, false, 0},
+      {"Void Transactions", command(&MainDialog::OnVoid), false, nullptr, nullptr, false, 0},
+      {"Unreconcile Transaction", command(&MainDialog::OnUnreconcile), true, nullptr, nullptr, false, 0},
+      {"Budget Report", command(&MainDialog::OnBudgetReport), false, nullptr, nullptr, false, 0},
+      {"Pursewell Security - Password", [](MainDialog& m) { RunFirstRunSetup(&m.profile, m.hView); }, false, nullptr,
+       nullptr, true, 0},
   };
   // A folder without a backup: the restore asks for another.
   const std::string empty = MakeTempDir("nobackup");
@@ -88,19 +108,18 @@ TEST_F(QuestionEscape, EscapeAndTheCloseBoxChangeNothing) {
       FolderAnswers panels(q.panels ? std::vector<std::string>{empty} : std::vector<std::string>{});
       std::vector<Step> steps;
       if (q.earlierHeading) steps.push_back(Answer(q.earlierHeading, q.earlierButton));
+      if (q.setUpChoiceFirst)
+        steps.push_back(When([] { return dynamic_cast<LOptionDialog*>(ModalWindow()) != nullptr && !OpenBox(); },
+                             [escape] { AnswerWithoutAButton(ModalWindow()->hWindow, escape); }));
       bool asked = false;
       steps.push_back(When([] { return OpenBox() != nullptr && OpenBox()->isVisible(); },
                            [&] {
-                             QMessageBox* box = OpenBox();
-                             asked = box->text().toStdString() == q.heading;
-                             if (escape)
-                               PressKey(box, Qt::Key_Escape);
-                             else
-                               box->close();
+                             asked = OpenBox()->text().toStdString() == q.heading;
+                             AnswerWithoutAButton(OpenBox(), escape);
                            }));
       EXPECT_TRUE(RunModalWith(
           [&] {
-            (main.get()->*q.command)();
+            q.command(*main);
             return true;
           },
           std::move(steps)));
