@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstring>
 #include <algorithm>
@@ -292,6 +293,15 @@ TEST(Program, DamagedDataFileIsToldAndLeftAsItWasOnQuit) {
     for (Reply answer : {kQuit, kEscape, kCloseBox}) {
       SCOPED_TRACE(std::string(c.what) + ", answer " + std::to_string(answer));
       ASSERT_TRUE(WriteFileText(UserDataFile(), c.bytes));
+      // A main window (the program went on with a data file) is a failure,
+      // closed at once so that the program ends.
+      QTimer noWindow;
+      QObject::connect(&noWindow, &QTimer::timeout, [] {
+        if (!MainShowsData()) return;
+        ADD_FAILURE() << "the main window opened";
+        Main()->Close();
+      });
+      noWindow.start(50);
       std::string message;
       EXPECT_EQ(
           RunProgramMain({answer == kQuit ? AnswerWith("Quit", &message) : AnswerWithout(answer == kEscape, &message)}),
