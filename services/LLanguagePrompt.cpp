@@ -241,8 +241,12 @@ void LLanguagePage::OnKillActive() {
 }
 
 bool LLanguagePage::OnCancel() {
-  return AskTwoButtonsSecond(hView, "This will cancel your Pursewell installation.", "Exit Setup", "Don't Install",
-                             "Continue Install");
+  // Escape and the close box answer Continue Install: the page stays.
+  LMessageBox box(hView, "This will cancel your Pursewell installation.", "Exit Setup");
+  CopyStringBounded(box.button1, "Continue Install", sizeof box.button1);
+  CopyStringBounded(box.button2, "Don't Install", sizeof box.button2);
+  box.cancelButton = 1;
+  return box.Show() == 2;
 }
 
 void LLanguagePage::OnCommand(int command, int extraDetail) {

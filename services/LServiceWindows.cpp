@@ -189,6 +189,8 @@ size_t ShowServiceMessageWindow(const LServiceMessage& message) {
   CopyStringBounded(box.button1, message.buttons.empty() ? "OK" : message.buttons[0], sizeof box.button1);
   CopyStringBounded(box.button2, message.buttons.size() > 1 ? message.buttons[1] : empty, sizeof box.button2);
   CopyStringBounded(box.button3, message.buttons.size() > 2 ? message.buttons[2] : empty, sizeof box.button3);
+  // Escape and the close box take the last button, the one that does nothing.
+  box.cancelButton = static_cast<int>(std::clamp<size_t>(message.buttons.size(), 1, 3));
   const int chosen = box.Show();
   return chosen >= 1 ? static_cast<size_t>(chosen - 1) : 0;
 }

@@ -126,6 +126,17 @@ std::set<std::string> FolderNames(const std::string& folder) {
   return names;
 }
 
+std::string FolderBytes(const std::string& folder, const std::vector<std::string>& skippedEndings) {
+  std::string all;
+  for (const std::string& name : FolderNames(folder)) {
+    bool skipped = false;
+    for (const std::string& end : skippedEndings)
+      skipped |= name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    if (!skipped) all += name + "\n" + ReadFileText(folder + "/" + name) + "\n";
+  }
+  return all;
+}
+
 pid_t SpawnWithPipes(const std::vector<std::string>& argv, int* inFd, int* outFd, bool withErrors,
                      const std::string& folder) {
   int in[2], out[2];

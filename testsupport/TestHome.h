@@ -29,6 +29,11 @@ unsigned PathMode(const std::string& path);
 // The names in a folder, "." and ".." left out (hidden names included).
 std::set<std::string> FolderNames(const std::string& folder);
 
+// Every name in a folder with the bytes of its file, one after the other;
+// the names that end in one of the endings (files a reader changes, such as
+// SQLite's shared memory) left out. Equal answers: the folder is unchanged.
+std::string FolderBytes(const std::string& folder, const std::vector<std::string>& skippedEndings = {});
+
 // Starts a program from an argument vector (found on PATH when the name has
 // no '/') with its standard input and output on new pipes, its standard
 // error too when withErrors is set, and SIGPIPE at its default whatever the

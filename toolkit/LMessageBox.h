@@ -25,9 +25,14 @@ struct LMessageBox {
   char button2[kShortTextSize] = {};  // empty: no second button
   char button3[kShortTextSize] = {};  // empty: no third button
   int defaultButton = 1;              // the number (1, 2 or 3) of the button Return chooses
+  // The number (1, 2 or 3) of the button that changes nothing: Escape and
+  // the window's close box choose it. 0: the second button when there is
+  // one, else the first.
+  int cancelButton = 0;
 
   LMessageBox(LNativeView owner, const char* text, const char* heading);
-  // Shows the box modally; the number (1, 2 or 3) of the button chosen.
+  // Shows the box modally; the number (1, 2 or 3) of the button chosen
+  // (cancelButton's for Escape and the close box).
   int Show();
 };
 
@@ -37,6 +42,7 @@ struct LMessageBox {
 void PrepareAlertPictures();
 
 void ShowMessageOk(LNativeView owner, const char* text, const char* heading);
+// In the questions below Escape and the close box choose the second button.
 // True when the first button was chosen.
 bool AskTwoButtonsFirst(LNativeView owner, const char* text, const char* heading, const char* first,
                         const char* second);

@@ -97,6 +97,8 @@ bool OfferWayForwardFromDamagedDataFile(const char* reason) {
   CopyStringBounded(box.button1, "Restore a Backup...", sizeof box.button1);
   CopyStringBounded(box.button2, "Start a New Data File", sizeof box.button2);
   CopyStringBounded(box.button3, "Quit", sizeof box.button3);
+  // Escape and the close box quit: the damaged file stays as it is.
+  box.cancelButton = 3;
   const int choice = box.Show();
   if (IsApplicationTerminating()) return false;
   if (choice == 1) {

@@ -35,12 +35,15 @@ void GetBackupPreference(const char* key, char out[kShortTextSize]) {
 }
 
 // A message box with its style and up to two buttons; the button chosen.
+// Escape and the close box choose the button numbered cancel (1 or 2), the
+// one that changes nothing.
 int Ask(LNativeView owner, int style, const char* text, const char* heading, const char* first,
-        const char* second = nullptr) {
+        const char* second = nullptr, int cancel = 2) {
   LMessageBox box(owner, text, heading);
   box.style = style;
   CopyStringBounded(box.button1, first, sizeof box.button1);
   if (second) CopyStringBounded(box.button2, second, sizeof box.button2);
+  box.cancelButton = second ? cancel : 1;
   return box.Show();
 }
 
@@ -256,7 +259,7 @@ bool RestoreFromBackup(LNativeView owner, const char* startFolder, LBackupValida
   if (Ask(owner, kAlertStyleWarning,
           "The restore will erase all existing information before the backup data is loaded. Do you really want "
           "to restore the data?",
-          "Confirm Restore", "Don't restore", "Restore from backup") != 2)
+          "Confirm Restore", "Don't restore", "Restore from backup", 1) != 2)
     return true;
   char start[kShortTextSize];
   CopyStringBounded(start, startFolder ? startFolder : "", sizeof start);

@@ -1,6 +1,7 @@
 // Message boxes answered as the user does: each of three buttons, the
-// suppression check box, Escape, and the ready-made two-button boxes; the
-// width a box takes for its text; the alert pictures made once.
+// suppression check box, Escape and the close box (the button that changes
+// nothing), and the ready-made two-button boxes; the width a box takes for
+// its text; the alert pictures made once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -101,6 +102,51 @@ TEST(MessageBox, TwoButtonWrappersAndEscape) {
       {ClickButton("Delete"), When([] { return OpenBox() != nullptr; }, [] { PressKey(OpenBox(), Qt::Key_Escape); })}));
   EXPECT_TRUE(first);
   EXPECT_TRUE(second);  // Escape chooses the second button, "Keep"
+}
+
+// How a box is answered without a button: Escape, or the window's close box
+// (the window manager's close request).
+void AnswerWithoutAButton(QMessageBox* box, bool escape) {
+  if (escape)
+    PressKey(box, Qt::Key_Escape);
+  else
+    box->close();
+}
+
+// Escape and the close box choose the button that changes nothing: the one
+// the box names wherever it stands, else the second when there is one, else
+// the only button.
+TEST(MessageBox, EscapeAndTheCloseBoxChooseTheButtonThatChangesNothing) {
+  struct Case {
+    const char* buttons[3];  // the titles of buttons 1, 2 and 3; "" for none
+    int cancelButton;        // as the caller sets it
+    int expected;            // the number Show gives
+  } cases[] = {{{"OK", "", ""}, 0, 1},
+               {{"Delete", "Cancel", ""}, 0, 2},
+               {{"Repeat Selection", "Cancel", "Proceed"}, 0, 2},
+               {{"Don't restore", "Restore from backup", ""}, 1, 1},
+               {{"Restore a Backup...", "Start a New Data File", "Quit"}, 3, 3},
+               {{"Continue Install", "Don't Install", ""}, 1, 1},
+               {{"Yes", "No", ""}, 2, 2},
+               {{"OK", "", ""}, 3, 1}};  // a button not there: the only one
+  for (const Case& c : cases) {
+    for (bool escape : {true, false}) {
+      SCOPED_TRACE(std::string(c.buttons[0]) + (escape ? ", Escape" : ", close box"));
+      LMessageBox box(nullptr, "The restore will erase all existing information.", "Confirm Restore");
+      char* titles[] = {box.button1, box.button2, box.button3};
+      for (int i = 0; i < 3; ++i) CopyStringBounded(titles[i], c.buttons[i], kShortTextSize);
+      box.cancelButton = c.cancelButton;
+      int result = 0;
+      EXPECT_TRUE(RunModalWith(
+          [&] {
+            result = box.Show();
+            return true;
+          },
+          {When([] { return OpenBox() != nullptr && OpenBox()->isVisible(); },
+                [escape] { AnswerWithoutAButton(OpenBox(), escape); })}));
+      EXPECT_EQ(result, c.expected);
+    }
+  }
 }
 
 // Shows the box and, once it is up, runs look on it (which answers it).

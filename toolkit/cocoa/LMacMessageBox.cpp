@@ -121,6 +121,12 @@ int LMessageBox::Show() {
   QPushButton* second = button2[0] ? alert.addButton(MakeNSString(button2), QMessageBox::RejectRole) : nullptr;
   QPushButton* chosenDefault = defaultButton == 2 && second ? second : (defaultButton == 3 && third ? third : first);
   alert.setDefaultButton(chosenDefault);
+  // Escape and the close box press the button that changes nothing, whatever
+  // its place and role.
+  QPushButton* const numbered[] = {first, second, third};
+  int cancelNumber = cancelButton ? cancelButton : (second ? 2 : 1);
+  if (cancelNumber < 1 || cancelNumber > 3 || !numbered[cancelNumber - 1]) cancelNumber = 1;
+  alert.setEscapeButton(numbered[cancelNumber - 1]);
   QCheckBox* suppress = nullptr;
   if (showSuppressionCheckBox) {
     suppress = new QCheckBox(MakeNSString(suppressionTitle));  // owned by the alert
@@ -136,7 +142,8 @@ int LMessageBox::Show() {
   LeaveModalState();
   if (suppress) suppressionState = suppress->isChecked();
   QAbstractButton* chosen = alert.clickedButton();
-  if (chosen == first) return 1;
-  if (third && chosen == third) return 3;
-  return 2;
+  for (int number = 1; number <= 3; ++number)
+    if (chosen && chosen == numbered[number - 1]) return number;
+  // Closed without a button (the application ending): nothing is to change.
+  return cancelNumber;
 }

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstring>
 #include <algorithm>
@@ -233,6 +234,19 @@ Step AnswerWith(const char* button, std::string* seen = nullptr) {
               });
 }
 
+// Waits for a message box, keeps its heading and text and answers it without
+// a button: Escape, or its close box.
+Step AnswerWithout(bool escape, std::string* seen) {
+  return When([] { return OpenBox() != nullptr && OpenBox()->isVisible(); },
+              [escape, seen] {
+                *seen = OpenBox()->text().toStdString() + "|" + OpenBox()->informativeText().toStdString();
+                if (escape)
+                  PressKey(OpenBox(), Qt::Key_Escape);
+                else
+                  OpenBox()->close();
+              });
+}
+
 // The files a damaged data file was kept as, in the folder above the
 // Shared folder.
 std::vector<std::string> DamagedCopies() {
@@ -271,8 +285,8 @@ Step CloseOnceBookChecked() {
 constexpr const char* kLiveAccounts = "SELECT AcctName FROM Accounts WHERE Deleted = 0 ORDER BY ID;";
 
 // A damaged data file (not SQLite, cut short, overwritten) is named as
-// damaged, with SQLite's words, and Quit leaves it byte for byte as it was,
-// with nothing kept aside and no window opened.
+// damaged, with SQLite's words, and Quit, Escape and the close box leave it
+// byte for byte as it was, with nothing kept aside and no window opened.
 TEST(Program, DamagedDataFileIsToldAndLeftAsItWasOnQuit) {
   InstallDataFileForStart();
   const std::string book = ReadFileText(UserDataFile());
@@ -284,18 +298,32 @@ TEST(Program, DamagedDataFileIsToldAndLeftAsItWasOnQuit) {
   } kCases[] = {{"not SQLite", "This is not a data file, but it is the user's.\n"},
                 {"truncated", book.substr(0, 8192)},
                 {"overwritten", overwritten}};
+  enum Reply { kQuit, kEscape, kCloseBox };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(WriteFileText(UserDataFile(), c.bytes));
-    std::string message;
-    EXPECT_EQ(RunProgramMain({AnswerWith("Quit", &message)}), 0);
-    EXPECT_EQ(message.rfind("Data File Damaged|The data file \"" + UserDataFile() + "\" is damaged (", 0), 0u)
-        << message;
-    EXPECT_NE(message.find(c.what[0] == 'n' ? "file is not a database" : "malformed"), std::string::npos) << message;
-    EXPECT_NE(message.find("restore one of your backups"), std::string::npos) << message;
-    EXPECT_TRUE(ReadFileText(UserDataFile()) == c.bytes);
-    EXPECT_TRUE(DamagedCopies().empty());
-    EXPECT_EQ(g_pAppDelegate, nullptr);
+    for (Reply answer : {kQuit, kEscape, kCloseBox}) {
+      SCOPED_TRACE(std::string(c.what) + ", answer " + std::to_string(answer));
+      ASSERT_TRUE(WriteFileText(UserDataFile(), c.bytes));
+      // A main window (the program went on with a data file) is a failure,
+      // closed at once so that the program ends.
+      QTimer noWindow;
+      QObject::connect(&noWindow, &QTimer::timeout, [] {
+        if (!MainShowsData()) return;
+        ADD_FAILURE() << "the main window opened";
+        Main()->Close();
+      });
+      noWindow.start(50);
+      std::string message;
+      EXPECT_EQ(
+          RunProgramMain({answer == kQuit ? AnswerWith("Quit", &message) : AnswerWithout(answer == kEscape, &message)}),
+          0);
+      EXPECT_EQ(message.rfind("Data File Damaged|The data file \"" + UserDataFile() + "\" is damaged (", 0), 0u)
+          << message;
+      EXPECT_NE(message.find(c.what[0] == 'n' ? "file is not a database" : "malformed"), std::string::npos) << message;
+      EXPECT_NE(message.find("restore one of your backups"), std::string::npos) << message;
+      EXPECT_TRUE(ReadFileText(UserDataFile()) == c.bytes);
+      EXPECT_TRUE(DamagedCopies().empty());
+      EXPECT_EQ(g_pAppDelegate, nullptr);
+    }
   }
 }
 

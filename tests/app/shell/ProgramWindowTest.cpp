@@ -14,8 +14,10 @@
 // cells; a month typed by its name is taken; dialogs open over the main
 // window below its bars, the category journal whole on a short screen, a
 // toolbar drop-down below its button, and Remove Password keeps the keys
-// after a wrong try. The program runs without the tests' leak suppressions
-// and ends with status 0 all the same.
+// after a wrong try; its questions (Confirm Restore, Delete, Void) and the
+// boxes of its start (a damaged data file, the login) answered with Escape
+// or the close box change nothing. The program runs without the tests' leak
+// suppressions and ends with status 0 all the same.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -45,6 +47,7 @@
 #include "foundation/LFile.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LPreferences.h"
+#include "platform/PlatformFolders.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GuiTest.h"
@@ -61,9 +64,9 @@
 namespace pwtest {
 namespace {
 
-// The top-level window whose name begins with the text; 0 when none is
-// mapped yet.
-Window FindMappedWindow(Display* display, Window parent, const char* prefix) {
+// The top-level window whose name begins with the text, other than the
+// excepted one; 0 when none is mapped yet.
+Window FindMappedWindow(Display* display, Window parent, const char* prefix, Window except = 0) {
   Window root = 0, up = 0, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
@@ -72,12 +75,12 @@ Window FindMappedWindow(Display* display, Window parent, const char* prefix) {
     char* name = nullptr;
     XWindowAttributes attributes;
     if (XFetchName(display, children[i], &name) && name) {
-      if (std::string(name).rfind(prefix, 0) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
-          attributes.map_state == IsViewable)
+      if (std::string(name).rfind(prefix, 0) == 0 && children[i] != except &&
+          XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
         found = children[i];
       XFree(name);
     }
-    if (!found) found = FindMappedWindow(display, children[i], prefix);
+    if (!found) found = FindMappedWindow(display, children[i], prefix, except);
   }
   if (children) XFree(children);
   return found;
@@ -177,6 +180,10 @@ constexpr int kRemoveButtonX = 480, kRemoveButtonY = 112;
 // Where the category report's first row is in its window's client area,
 // in points.
 constexpr int kReportRowX = 100, kReportRowY = 181;
+
+// Where the main window's register has its third row's date, in points of
+// the client area.
+constexpr int kRegisterRowX = 400, kRegisterRowY = 185;
 
 // What a window manager sends when the close box is clicked.
 void SendDeleteRequest(Display* display, Window window) {
@@ -510,15 +517,19 @@ class FakeInput {
   }
   bool Loaded() const { return key && button && motion; }
 
-  // Presses and releases the key of the symbol, with Ctrl (or Shift) held
-  // when asked.
-  void Key(KeySym symbol, bool control = false, bool shift = false) {
+  // Presses and releases the key of the symbol, with Ctrl, Shift and Alt
+  // held as asked.
+  void Key(KeySym symbol, bool control = false, bool shift = false, bool alt = false) {
+    std::vector<unsigned> held;
+    if (control) held.push_back(XKeysymToKeycode(pDisplay, XK_Control_L));
+    if (shift) held.push_back(XKeysymToKeycode(pDisplay, XK_Shift_L));
+    if (alt) held.push_back(XKeysymToKeycode(pDisplay, XK_Alt_L));
+    for (unsigned modifier : held) key(pDisplay, modifier, True, CurrentTime);
     const unsigned code = XKeysymToKeycode(pDisplay, symbol);
-    const unsigned held = XKeysymToKeycode(pDisplay, shift ? XK_Shift_L : XK_Control_L);
-    if (control || shift) key(pDisplay, held, True, CurrentTime);
     key(pDisplay, code, True, CurrentTime);
     key(pDisplay, code, False, CurrentTime);
-    if (control || shift) key(pDisplay, held, False, CurrentTime);
+    for (auto modifier = held.rbegin(); modifier != held.rend(); ++modifier)
+      key(pDisplay, *modifier, False, CurrentTime);
     XFlush(pDisplay);
   }
   // Types digits, small letters, blanks, '/', '.' and '-'.
@@ -1167,6 +1178,139 @@ TEST(ProgramWindow, TheBuiltProgramOpensTheCategoryJournalWholeOnAShortScreen) {
         30000);
   }
   EXPECT_EQ(run.Close(), 0) << run.output;
+}
+
+// The data file's folder and the settings, byte for byte (SQLite's shared
+// memory and the settings' lock, which readers change, left out).
+std::string BookAndSettingsOf(const VirtualDesktop& desktop) {
+  char folder[kShortTextSize];
+  PathGetFolder(folder, sizeof folder, desktop.dataFile);
+  return FolderBytes(folder, {"-shm"}) + "--\n" + FolderBytes(PlatformConfigFolder(), {".lock"});
+}
+
+// The program's message box (a window named as the program other than the
+// main window, which may be 0) up with the keys; 0 when none came.
+Window AwaitBox(Display* display, const ProgramRun& run) {
+  Window box = 0;
+  if (!WaitFor([&] { return (box = FindMappedWindow(display, DefaultRootWindow(display), "Pursewell", run.window)); },
+               30000) ||
+      !WaitFor([&] { return HasInputFocus(display, box); }, 30000))
+    return 0;
+  WaitForSettledScreen(display, run.pid, 5);
+  return box;
+}
+
+// Escape, or the close box (the window manager's delete request).
+void AnswerWithoutAButton(InputDesktop& desktop, Window box, bool escape) {
+  if (escape)
+    desktop.input.Key(XK_Escape);
+  else
+    SendDeleteRequest(desktop.display, box);
+}
+
+// On a real display, in the built program: Confirm Restore (Tools > Restore
+// Data), Delete Transactions (Ctrl+Backspace) and Void Transactions
+// (Ctrl+Shift+V) answered with Escape or the close box go no further (no
+// folder panel, no other box) and leave the book's bytes and the settings
+// as they were.
+TEST(ProgramWindow, TheBuiltProgramsQuestionsChangeNothingOnEscapeOrTheCloseBox) {
+  InputDesktop desktop(1280, 800);
+  ASSERT_EQ(desktop.Problem(), "");
+  // The register shows this month's rows, each of which may be deleted and
+  // voided.
+  Sql(desktop.dataFile,
+      "UPDATE Transactions SET Reconciled = 0, Void = 0, TransactionDate = date('now', 'localtime', 'start of "
+      "month');");
+  Display* display = desktop.display;
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  ASSERT_FALSE(run.Settled().isNull());
+  const int scale = static_cast<int>(desktop.scale);
+  const Area client = AreaOf(display, run.window);
+  // A row of the register clicked: the third, in its date.
+  auto chooseRow = [&] {
+    desktop.input.Click(client.x + kRegisterRowX * scale, client.y + kRegisterRowY * scale);
+    WaitForSettledScreen(display, run.pid, 5);
+  };
+  struct Question {
+    const char* name;
+    std::function<void()> ask;
+  } questions[] = {{"confirm-restore",
+                    [&] {
+                      // Alt+T opens Tools, R chooses Restore Data.
+                      desktop.input.Key(XK_t, false, false, true);
+                      WaitFor([&] { return FindMappedMenu(display) != 0; }, 30000);
+                      desktop.input.Key(XK_r);
+                    }},
+                   {"delete",
+                    [&] {
+                      chooseRow();
+                      desktop.input.Key(XK_BackSpace, true);
+                    }},
+                   {"void", [&] {
+                      chooseRow();
+                      desktop.input.Key(XK_v, true, true);
+                    }}};
+  for (const Question& q : questions) {
+    for (bool escape : {true, false}) {
+      SCOPED_TRACE(std::string(q.name) + (escape ? ", Escape" : ", close box"));
+      const std::string before = BookAndSettingsOf(desktop);
+      q.ask();
+      const Window box = AwaitBox(display, run);
+      ASSERT_NE(box, 0u);
+      if (escape) desktop.Save(CaptureScreen(display), (std::string("program-question-") + q.name).c_str());
+      AnswerWithoutAButton(desktop, box, escape);
+      EXPECT_TRUE(WaitFor(
+          [&] { return FindMappedWindow(display, DefaultRootWindow(display), "Pursewell", run.window) == 0; }, 30000));
+      ASSERT_FALSE(run.Settled().isNull());
+      EXPECT_EQ(FindMappedWindow(display, DefaultRootWindow(display), "Restore Folder Name"), 0u);
+      EXPECT_EQ(FindMappedWindow(display, DefaultRootWindow(display), "Pursewell", run.window), 0u);
+      EXPECT_TRUE(BookAndSettingsOf(desktop) == before);
+    }
+  }
+  EXPECT_EQ(run.Close(), 0) << run.output;
+}
+
+// On a real display, in the built program: the damaged data file's box and
+// the login of a book with a password, answered with Escape or the close
+// box, end the program, the data file byte for byte as it was and no file
+// added to its folder (nothing kept aside, no new data file).
+TEST(ProgramWindow, TheBuiltProgramEndsUnchangedOnEscapeOrTheCloseBoxAtItsStart) {
+  InputDesktop desktop(1280, 800);
+  ASSERT_EQ(desktop.Problem(), "");
+  Display* display = desktop.display;
+  char folder[kShortTextSize];
+  PathGetFolder(folder, sizeof folder, desktop.dataFile);
+  const std::string book = ReadFileText(desktop.dataFile);
+  {
+    LDataStore store("Pursewell");
+    ASSERT_TRUE(WritePasswordSettings(&store, "246810", "", ""));
+  }
+  const std::string protectedBook = ReadFileText(desktop.dataFile);
+  struct Start {
+    const char* name;
+    std::string bytes;  // the data file's
+    const char* title;  // of the window answered
+  } starts[] = {{"damaged", book.substr(0, 8192), "Pursewell"}, {"login", protectedBook, "Accessing Pursewell"}};
+  for (const Start& start : starts) {
+    for (bool escape : {true, false}) {
+      SCOPED_TRACE(std::string(start.name) + (escape ? ", Escape" : ", close box"));
+      ASSERT_TRUE(WriteFileText(desktop.dataFile, start.bytes));
+      ProgramRun run(display, desktop.program);
+      Window asked = 0;
+      ASSERT_TRUE(WaitFor(
+          [&] { return (asked = FindMappedWindow(display, DefaultRootWindow(display), start.title)) != 0; }, 30000));
+      ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, asked); }, 30000));
+      WaitForSettledScreen(display, run.pid, 5);
+      const std::set<std::string> files = FolderNames(folder);
+      if (escape) desktop.Save(CaptureScreen(display), (std::string("program-start-") + start.name).c_str());
+      AnswerWithoutAButton(desktop, asked, escape);
+      run.window = 0;  // the program ends by itself
+      EXPECT_EQ(run.Close(), 0) << run.output;
+      EXPECT_TRUE(ReadFileText(desktop.dataFile) == start.bytes);
+      EXPECT_EQ(FolderNames(folder), files);
+    }
+  }
 }
 
 }  // namespace

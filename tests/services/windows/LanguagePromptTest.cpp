@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QMessageBox>
 #include <string>
 
 #include "program/LProgram.h"
@@ -110,6 +111,29 @@ TEST_F(LanguagePrompt, GermanSystemIsAskedInGermanAndCanContinueInEnglish) {
   EXPECT_FALSE(cancelShown);
   EXPECT_FALSE(shot.empty());
   EXPECT_FALSE(page.bInstallerStarted);
+}
+
+// The Exit Setup question answered with Escape or its close box continues
+// the installation: the page stays.
+TEST_F(LanguagePrompt, EscapeOrTheCloseBoxOnExitSetupContinuesTheInstallation) {
+  LLanguagePage page;
+  for (bool escape : {true, false}) {
+    bool cancelled = true;
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          cancelled = page.OnCancel();
+          return true;
+        },
+        {When([] { return OpenBox() != nullptr && OpenBox()->isVisible(); },
+              [escape] {
+                EXPECT_EQ(OpenBox()->text().toStdString(), "Exit Setup");
+                if (escape)
+                  PressKey(OpenBox(), Qt::Key_Escape);
+                else
+                  OpenBox()->close();
+              })}));
+    EXPECT_FALSE(cancelled) << (escape ? "Escape" : "close box");
+  }
 }
 
 TEST_F(LanguagePrompt, LocalisedInstallerIsStartedOnlyWhenSignedByTheKey) {

@@ -50,6 +50,31 @@ class ServiceWindows : public ::testing::Test {
   void TearDown() override { ClearServiceHosts(); }
 };
 
+// A service's message answered with Escape or the close box takes its last
+// button, the one that does nothing.
+TEST_F(ServiceWindows, EscapeOrTheCloseBoxTakesAMessagesLastButton) {
+  const char* const all[] = {"Report Bug", "Copy", "No"};
+  for (size_t buttons = 1; buttons <= 3; ++buttons) {
+    for (bool escape : {true, false}) {
+      const std::vector<const char*> titles(all, all + buttons);
+      size_t chosen = 9;
+      EXPECT_TRUE(RunModalWith(
+          [&] {
+            chosen = ShowServiceMessageWindow(LServiceMessage{0, "Crash Report", "Pursewell ended.", titles});
+            return true;
+          },
+          {When([] { return OpenBox() != nullptr && OpenBox()->isVisible(); },
+                [escape] {
+                  if (escape)
+                    PressKey(OpenBox(), Qt::Key_Escape);
+                  else
+                    OpenBox()->close();
+                })}));
+      EXPECT_EQ(chosen, buttons - 1) << buttons << (escape ? " buttons, Escape" : " buttons, close box");
+    }
+  }
+}
+
 TEST_F(ServiceWindows, HelpButtonsOpenTheirInstalledPages) {
   RecordedOpener opened;
   // A dialog with a topic of its own, and one without (the help's first page).

@@ -255,8 +255,8 @@ TEST_F(InvestmentWindow, EveryWindowShowsTheSameCash) {
 }
 
 // A sale of more shares than the account holds on its date asks first: No,
-// and Return, go back to the form as it was typed; Yes stores the short
-// sale. A sale of all that is held asks nothing.
+// Return, Escape and the close box go back to the form as it was typed; Yes
+// stores the short sale. A sale of all that is held asks nothing.
 TEST_F(InvestmentWindow, SellingMoreThanIsHeldAsksFirst) {
   Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
             Type(d, kIdInvestmentSecurity, "Acme Corp");
@@ -268,10 +268,11 @@ TEST_F(InvestmentWindow, SellingMoreThanIsHeldAsksFirst) {
   ASSERT_EQ(Sql("SELECT SUM(NumberOfShares) FROM Investments WHERE Deleted = 0;"), "10");
   struct Case {
     const char* shares;
-    const char* answer;  // null: no question; "Return": the key
+    const char* answer;  // null: no question; "Return", "Escape": the key; "Close": the close box
     const char* held;    // the shares held afterwards, as the sqlite3 tool sums them
   };
-  const Case cases[] = {{"10", nullptr, "0"}, {"2", "No", "0"}, {"2", "Return", "0"}, {"2", "Yes", "-2"}};
+  const Case cases[] = {{"10", nullptr, "0"}, {"2", "No", "0"},    {"2", "Return", "0"},
+                        {"2", "Escape", "0"}, {"2", "Close", "0"}, {"2", "Yes", "-2"}};
   for (const Case& c : cases) {
     std::string question, heading, keptShares;
     bool asked = false;
@@ -291,6 +292,8 @@ TEST_F(InvestmentWindow, SellingMoreThanIsHeldAsksFirst) {
                              heading = box->text().toStdString();
                              question = box->informativeText().toStdString();
                              if (std::string(c.answer) == "Return") return PressKey(box, Qt::Key_Return);
+                             if (std::string(c.answer) == "Escape") return PressKey(box, Qt::Key_Escape);
+                             if (std::string(c.answer) == "Close") return (void)box->close();
                              for (QAbstractButton* b : box->buttons())
                                if (b->text() == QString::fromUtf8(c.answer)) return Click(b);
                              ADD_FAILURE() << "no button " << c.answer;

@@ -201,30 +201,38 @@ TEST_F(ReconcileWindow, FinishLaterWritesOnlyEditedAmountsOfTickedRows) {
   EXPECT_EQ(Marks(payment_), "0|0|-11000");
 }
 
-// Return in the balancing question answers Cancel, the choice that writes
-// nothing: the window stays open with its ticks.
-TEST_F(ReconcileWindow, ReturnInTheBalancingQuestionWritesNothing) {
+// Return, Escape and the close box in the balancing question answer
+// Cancel, the choice that writes nothing: the window stays open with its
+// ticks.
+TEST_F(ReconcileWindow, ReturnEscapeOrTheCloseBoxInTheBalancingQuestionWritesNothing) {
   const std::string before = Dump();
-  std::string defaultButton;
-  bool stillTicked = false;
-  Reconcile("940.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
-                         Tick(w, payment_);
-                         Tick(w, deposit_);
-                         Click(Control(w, kCmdOK));
-                       }),
-                       When([] { return OpenBox() != nullptr; },
-                            [&] {
-                              QMessageBox* box = OpenBox();
-                              if (box->defaultButton()) defaultButton = box->defaultButton()->text().toStdString();
-                              QTest::keyClick(box, Qt::Key_Return);
-                            }),
-                       WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
-                         stillTicked = w->IsListRowChecked(kIdReconcileList, RowOf(w, payment_));
-                         Click(Control(w, kCmdCancel));
-                       })});
-  EXPECT_EQ(defaultButton, "Cancel");
-  EXPECT_TRUE(stillTicked);
-  EXPECT_EQ(Dump(), before);
+  enum Reply { kReturn, kEscape, kCloseBox };
+  for (Reply reply : {kReturn, kEscape, kCloseBox}) {
+    SCOPED_TRACE(reply);
+    std::string defaultButton;
+    bool stillTicked = false;
+    Reconcile("940.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                           Tick(w, payment_);
+                           Tick(w, deposit_);
+                           Click(Control(w, kCmdOK));
+                         }),
+                         When([] { return OpenBox() != nullptr && OpenBox()->isVisible(); },
+                              [&] {
+                                QMessageBox* box = OpenBox();
+                                if (box->defaultButton()) defaultButton = box->defaultButton()->text().toStdString();
+                                if (reply == kCloseBox)
+                                  box->close();
+                                else
+                                  QTest::keyClick(box, reply == kReturn ? Qt::Key_Return : Qt::Key_Escape);
+                              }),
+                         WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                           stillTicked = w->IsListRowChecked(kIdReconcileList, RowOf(w, payment_));
+                           Click(Control(w, kCmdCancel));
+                         })});
+    EXPECT_EQ(defaultButton, "Cancel");
+    EXPECT_TRUE(stillTicked);
+    EXPECT_EQ(Dump(), before);
+  }
 }
 
 // The last reconciled date typed in the start dialog is stored at once and
