@@ -242,7 +242,19 @@ TEST_F(ImportWindows, AnInvestmentStatementIsRefusedForABankAccount) {
     Choose(statement);
     const std::string before = Dump();
     std::string told;
+    // A review that opens all the same is noted and closed.
+    bool reviewShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (LImportDialog* review = Modal<LImportDialog>()) {
+        reviewShown = true;
+        Click(Control(review, kCmdCancel));
+      }
+    });
+    watch.start(0);
     Command(kCmdImportOFX, {AnswerBox("OK", &told)});
+    watch.stop();
+    EXPECT_FALSE(reviewShown);
     const std::string name = Sql("SELECT AcctName FROM Accounts WHERE ID = " + std::to_string(c.account) + ";");
     EXPECT_EQ(told,
               "Import from OFX/QFX file|This file is an investment statement (the holdings and trades of a "
