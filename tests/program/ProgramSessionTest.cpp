@@ -635,10 +635,8 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
             "1");
   EXPECT_NE(reconcileQuestion.find("balancing entry"), std::string::npos) << reconcileQuestion;
   EXPECT_EQ(csvBox, "Import Succeeded|CSV file was imported successfully. 2 lines were imported.");
-  // The statement's rows lie before the period of a fresh start, which
-  // widens to show them.
-  EXPECT_NE(ofxBox.find(" were added to the account."), std::string::npos) << ofxBox;
-  EXPECT_NE(ofxBox.find("\nThe register now shows the period from "), std::string::npos) << ofxBox;
+  // The statement's import says what it added.
+  EXPECT_EQ(ofxBox, "Import Transactions|3 transactions were added to the account.");
   EXPECT_NE(backupBox.find("backed up successfully"), std::string::npos) << backupBox;
   EXPECT_EQ(Sql("SELECT BudgetName, OverBudgetWarning FROM Budgets WHERE Deleted = 0;"), "Home|1");
   EXPECT_EQ(Sql("SELECT PaperSize FROM Misc WHERE ID = 'Options';"), "2");
