@@ -29,7 +29,9 @@
 // of the same rows come after that, with a peak of their own.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <sys/stat.h>
 #include <QPixmap>
 #include <QTimer>
@@ -306,6 +308,11 @@ int MemoryChild(int lines, int existing, char** argv) {
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
+    // The message that says what the import added is answered at once.
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      if (!box->buttons().isEmpty()) box->buttons().front()->click();
+      return;
+    }
     LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
     LWindow* top = modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
     auto* review = dynamic_cast<LImportDialog*>(top);

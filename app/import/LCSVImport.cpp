@@ -371,6 +371,25 @@ bool HasRequiredFields(const LCSVFieldMap& map, const char* const* names, int am
   return false;
 }
 
+// Checks that no column is given to two fields (by the names the user
+// sees): the later would take it from the earlier without a word. The
+// message names the column and the two fields.
+bool HasOneFieldPerColumn(const LCSVFieldMap& map, const char* const* names, LCSVImportResult& result) {
+  const std::vector<int>& chosen = map.arrChosenColumn;
+  for (size_t field = 0; field < chosen.size(); ++field) {
+    if (chosen[field] < 0) continue;
+    for (size_t other = field + 1; other < chosen.size(); ++other) {
+      if (chosen[other] != chosen[field]) continue;
+      SNPrintf(result.szError, sizeof result.szError,
+               "The \"%s\" column is given to two fields, %s and %s: a column can feed only one field. Give it "
+               "to one of them.",
+               ColumnName(map, chosen[field]).c_str(), names[field], names[other]);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Fail(LCSVImportResult& result, const char* message) {
   CopyStringBounded(result.szError, message, sizeof result.szError);
   result.nImported = 0;
@@ -602,6 +621,9 @@ LString DescribeCSVImport(const LCSVImportResult& result) {
   }
   if (result.arrSkipped.empty()) {
     text.Assign(kCSVSuccessMessage);
+    text.Append(" ");
+    text.Append(lines(result.nImported).c_str());
+    text.Append(result.nImported == 1 ? " was imported." : " were imported.");
   } else {
     text = lines(static_cast<int>(result.arrSkipped.size()));
     text.Append(result.arrSkipped.size() == 1 ? " of the file was not imported:" : " of the file were not imported:");
@@ -649,7 +671,8 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
                            int skipLines, LCSVImportResult& result) {
   result = LCSVImportResult();
   if (!HasRequiredFields(map, kCSVTransactionFieldNames, kCSVAmount, kCSVTransactionDate,
-                         kCSVRequiredTransactionFieldsMessage, result))
+                         kCSVRequiredTransactionFieldsMessage, result) ||
+      !HasOneFieldPerColumn(map, kCSVTransactionFieldNames, result))
     return false;
   int dateOrder = 0;
   if (!ReadFileDateOrder(path, map, skipLines, kCSVTransactionDate, kCSVTransactionFieldNames[kCSVTransactionDate],
@@ -740,7 +763,8 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
                           int skipLines, LCSVImportResult& result) {
   result = LCSVImportResult();
   if (!HasRequiredFields(map, kCSVInvestmentFieldNames, kCSVTotalCost, kCSVInvestmentDate,
-                         kCSVRequiredInvestmentFieldsMessage, result))
+                         kCSVRequiredInvestmentFieldsMessage, result) ||
+      !HasOneFieldPerColumn(map, kCSVInvestmentFieldNames, result))
     return false;
   // Every line's type first: a file with another word there is refused whole.
   bool typesValid = true;

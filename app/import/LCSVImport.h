@@ -67,7 +67,8 @@ struct LCSVFieldMap {
   std::vector<int> arrFieldOfColumn;
   // One entry per program field: the column chosen for it, or -1. A column
   // chosen for two fields feeds only the later one (arrFieldOfColumn), so
-  // the earlier one's entry names a column that feeds another field.
+  // the earlier one's entry names a column that feeds another field; the
+  // imports refuse such a map.
   std::vector<int> arrChosenColumn;
   // The texts of the file's first line, which name the columns in messages.
   std::vector<std::string> arrHeadings;
@@ -112,9 +113,9 @@ bool LoadCSVFieldChoice(LDataStore* store, const char* accountKey, int fieldCoun
 // fields reads as a date.
 bool IsCSVDataRecord(const LStringList& fields);
 // The message that tells the user what a successful import did: the
-// success text, or the lines refused (by line, with why, the first ones of
-// many), the lines whose payee was shortened and the lines already in the
-// account.
+// success text and the lines imported, or the lines refused (by line, with
+// why, the first ones of many) and the lines imported; then the lines whose
+// payee was shortened and the lines already in the account.
 LString DescribeCSVImport(const LCSVImportResult& result);
 
 // The fields of the file's first record (the preview); false when the file
@@ -167,15 +168,16 @@ bool IsInvestmentTypeName(const char* name);
 // than the 7999 characters a line may hold, are skipped and listed. The
 // dates of all lines are read in one order (ChooseCSVDateOrder). False with
 // szError when the required fields are not assigned (a required field
-// whose column a later field took names that column), when no line's date
+// whose column a later field took names that column), when one column is
+// given to two fields (the message names the column and both), when no line's date
 // can be read in any order (the error names the column chosen for the
 // date: a column of texts, most likely), when a quoted field is never
 // closed (the error names the line where it begins: the file cannot be
 // split into lines) or a write failed: then nothing is written.
 bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char* path, const LCSVFieldMap& map,
                            int skipLines, LCSVImportResult& result);
-// The same for investment lines (the same errors for the required fields
-// and the dates): every line's type is checked first (a
+// The same for investment lines (the same errors for the required fields,
+// a column given to two fields and the dates): every line's type is checked first (a
 // line with another type refuses the whole file); lines without a readable
 // date, amount or whole number of shares are skipped and listed. The signs
 // are those the investment dialog stores; the security is found or created

@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "datastore/LAccountsTable.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LPreferences.h"
 #include "platform/PlatformMemory.h"
 #include "toolkit/LFilePanels.h"
@@ -74,6 +76,51 @@ void FindStatementFileProblem(const char* name, const LString& bytes, char probl
            name, line);
 }
 
+// Why the statement text cannot go to the review of the account, into
+// problem (empty when it can): an investment statement (a brokerage's),
+// without a bank or credit-card statement, which is all the account takes.
+void FindAccountKindProblem(const LImportCommandArgs& args, const LString& text, char problem[kShortTextSize]) {
+  problem[0] = '\0';
+  const std::string_view statement(text.c_str(), text.nLength);
+  if (statement.find("<INVSTMTMSGSRSV") == std::string_view::npos ||
+      statement.find("<BANKMSGSRSV") != std::string_view::npos ||
+      statement.find("<CREDITCARDMSGSRSV") != std::string_view::npos)
+    return;
+  char key[kShortTextSize], name[kShortTextSize];
+  SNPrintf(key, sizeof key, "%d", args.nAccount);
+  LTransaction account;
+  if (!LAccountsTable(args.pDocument->pStore).GetLiveRecord(account, key)) return;
+  account.GetString("AcctName", "", name);
+  const bool card = account.GetInt("AcctType", 0) == kAccountTypeCreditCard;
+  SNPrintf(problem, kShortTextSize,
+           "This file is an investment statement (the holdings and trades of a brokerage account), and \"%s\" is "
+           "a %s account, which takes only a %s statement. Nothing was imported.",
+           name, card ? "credit-card" : "bank", card ? "credit-card" : "bank");
+}
+
+// Tells what the review wrote, after the register has been brought to show
+// the rows it added.
+void TellStatementImport(const LImportCommandArgs& args, const LImportOutcome& outcome) {
+  LString text = outcome.nImported == 1 ? LString("One transaction was added to the account.")
+                                        : StringPrintf("%d transactions were added to the account.", outcome.nImported);
+  if (outcome.nAlreadyThere == 1)
+    text.Append(" One transaction of the statement was already in the account and was not added again.");
+  else if (outcome.nAlreadyThere > 1)
+    AppendFormat(text, " %d transactions of the statement were already in the account and were not added again.",
+                 outcome.nAlreadyThere);
+  char from[kShortTextSize], to[kShortTextSize];
+  if (outcome.nImported > 0 && args.fnShowDates &&
+      args.fnShowDates(outcome.szFirstDate, outcome.szLastDate, from, to)) {
+    char shownFrom[kShortTextSize], shownTo[kShortTextSize];
+    FormatLocaleDate(from, shownFrom);
+    FormatLocaleDate(to, shownTo);
+    AppendFormat(text, "\nThe register now shows the period from %s to %s, which holds them.", shownFrom, shownTo);
+  }
+  LMessageBox box(args.hParent, text.c_str(), "Import Transactions");
+  box.style = kAlertStyleInformational;
+  box.Show();
+}
+
 }  // namespace
 
 void ImportOFXFile(const LImportCommandArgs& args) {
@@ -105,7 +152,18 @@ void ImportOFXFile(const LImportCommandArgs& args) {
 
 bool ImportStatementText(const LImportCommandArgs& args, LString&& text) {
   if (!SelectedAccountIsLive(args)) return false;
-  return args.fnReviewStatement(&text);
+  char problem[kShortTextSize];
+  FindAccountKindProblem(args, text, problem);
+  if (problem[0]) {
+    LMessageBox box(args.hParent, problem, "Import from OFX/QFX file");
+    box.style = kAlertStyleCritical;
+    box.Show();
+    return false;
+  }
+  if (args.pOutcome) *args.pOutcome = LImportOutcome();
+  if (!args.fnReviewStatement(&text)) return false;
+  if (args.pOutcome) TellStatementImport(args, *args.pOutcome);
+  return true;
 }
 
 void ReleaseImportMemory(LProfile* document) {

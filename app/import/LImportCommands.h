@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "app/kit/LShellWindowArgs.h"
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
@@ -24,6 +25,14 @@ struct LImportCommandArgs {
   std::function<bool(const char* path)> fnImportCSV;
   // Brings the window up to date after a CSV import that reported no change.
   std::function<void()> fnRefresh;
+  // Where the review run by fnReviewStatement tells what it wrote (the main
+  // window's, handed to the review); null when nobody keeps it.
+  LImportOutcome* pOutcome = nullptr;
+  // Shows the dates first to last ("YYYY-MM-DD") in the register: when its
+  // period does not cover them, the period widens to do so; true then,
+  // with the period's new dates in from and to. May be empty.
+  std::function<bool(const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize])>
+      fnShowDates;
 };
 
 // Import from OFX/QFX file: the open panel (".ofx" and ".qfx" in any letter
@@ -33,7 +42,10 @@ void ImportOFXFile(const LImportCommandArgs& args);
 // The import review of OFX statement text (a file's) over the selected
 // account; true when the user imported. The review stores the account's
 // LastRetrieved with the rows. The review takes the text over: it is left
-// empty.
+// empty. An investment statement is refused before any review, with the
+// reason. After an import the user is told how many rows were added and
+// how many were already in the account, and the register's period widens
+// to show the added ones (fnShowDates), which the message says.
 bool ImportStatementText(const LImportCommandArgs& args, LString&& text);
 // Import from CSV file: the open panel, then the field matching of the
 // account's kind; the window is brought up to date whatever it did.

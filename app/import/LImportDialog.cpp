@@ -607,7 +607,11 @@ bool LImportDialog::OnOK() {
   return bImported;
 }
 
-bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement) {
+namespace {
+
+// The review of the statement over the account; what it wrote goes to
+// outcome when one is given.
+bool RunReview(LProfile* document, LNativeView parent, int account, LString& statement, LImportOutcome* outcome) {
   char accountKey[kShortTextSize], start[kShortTextSize], end[kShortTextSize];
   SNPrintf(accountKey, sizeof accountKey, "%d", account);
   // The text is taken over and prepared where it lies: one copy of it.
@@ -615,10 +619,25 @@ bool RunStatementReview(LProfile* document, LNativeView parent, int account, LSt
   PrepareStatementTextInPlace(text);
   GetStatementImportRange(document->pStore, accountKey, start, end);
   LImportDialog dialog(document, std::move(text), accountKey, start, end);
-  return dialog.Run(parent);
+  const bool imported = dialog.Run(parent);
+  if (imported && outcome) {
+    const LStatementImport& review = dialog.review;
+    outcome->nImported = review.nImported;
+    outcome->nAlreadyThere = review.nAlreadyThere;
+    CopyStringBounded(outcome->szFirstDate, review.szFirstImported, sizeof outcome->szFirstDate);
+    CopyStringBounded(outcome->szLastDate, review.szLastImported, sizeof outcome->szLastDate);
+  }
+  return imported;
+}
+
+}  // namespace
+
+bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement) {
+  return RunReview(document, parent, account, statement, nullptr);
 }
 
 bool RunImportDialog(const LShellWindowArgs& args) {
   LString none;
-  return RunStatementReview(args.pDocument, args.hParent, args.nAccount, args.pStatement ? *args.pStatement : none);
+  return RunReview(args.pDocument, args.hParent, args.nAccount, args.pStatement ? *args.pStatement : none,
+                   args.pImportOutcome);
 }

@@ -199,5 +199,6 @@ class LImportDialog : public LResizableDialog {
 bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement);
 
 // The same review for the main window's file import (Import from OFX/QFX
-// file): args.pStatement over args.nAccount.
+// file): args.pStatement over args.nAccount; what it wrote goes to
+// args.pImportOutcome when that is set.
 bool RunImportDialog(const LShellWindowArgs& args);

@@ -293,6 +293,9 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
   for (size_t at = whole.find("<STMTTRN>"); at != std::string_view::npos; at = whole.find("<STMTTRN>", at + 9))
     ++expected;
   arrRows.reserve(expected);
+  // A new payee has no default category: its row shows what the import
+  // stores for it.
+  const char* notCategorized = texts.KeepOnce(kNotCategorizedName);
   // The lines come in the order of the text.
   bool cutShort = false;
   auto take = [&](LOFXStatementLine& line) {
@@ -315,13 +318,17 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
     }
 
     const auto payeeFound = categoryOfPayee.find(payee);
-    if (payeeFound == categoryOfPayee.end()) return;
+    if (payeeFound == categoryOfPayee.end()) {
+      row.strCategory.Refer(notCategorized);
+      return;
+    }
     auto found = displayNames.find(payeeFound->second);
     if (found == displayNames.end()) {
       char key[kShortTextSize], category[kShortTextSize];
       KeyText(payeeFound->second, key);
       categories.GetDisplayName(key, category);
-      found = displayNames.emplace(payeeFound->second, texts.KeepOnce(category)).first;
+      // A category that is gone is stored as not categorized.
+      found = displayNames.emplace(payeeFound->second, category[0] ? texts.KeepOnce(category) : notCategorized).first;
     }
     row.strCategory.Refer(found->second);
   };
@@ -590,6 +597,8 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
   // before the writes take theirs.
   std::vector<LAccountTransaction>().swap(arrMatchable);
   stampOfMatchable.reset();
+  nImported = nAlreadyThere = 0;
+  szFirstImported[0] = szLastImported[0] = '\0';
   if (szRefusal[0]) {
     CopyStringBounded(error, szRefusal, kShortTextSize);
     return false;
@@ -645,10 +654,14 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
   std::unordered_map<std::string, int, LTextHash, std::equal_to<>> categoryOfText;
   char key[kShortTextSize], payee[kShortTextSize], category[kShortTextSize];
   size_t done = 0;
+  int imported = 0, alreadyThere = 0;
+  const LImportRow* earliest = nullptr;  // the earliest and latest row written
+  const LImportRow* latest = nullptr;
   for (const LImportRow& row : arrRows) {
     if (!goOn(done++)) return fail("The import was cancelled.");
     if (!row.bChecked) {
       if (row.nMatchedKey == 0) continue;
+      ++alreadyThere;
       // A paired row: the transaction it stands for is now cleared, and
       // carries the bank's id for the next import.
       clear.Reset();
@@ -677,6 +690,9 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     line.szFITID = row.strFITID.c_str();
     line.szNumber = row.strNumber.c_str();
     if (!batch.Insert(key, line)) return failWrite();
+    ++imported;
+    if (!earliest || std::strcmp(row.szDate, earliest->szDate) < 0) earliest = &row;
+    if (!latest || std::strcmp(row.szDate, latest->szDate) > 0) latest = &row;
     // The payee proposes this category next time.
     if (line.nPayee != 0 && std::strcmp(payee, kUnassignedPayeeName) != 0)
       batch.SetPayeeCategory(line.nPayee, categoryKey);
@@ -691,6 +707,10 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     if (!months.Rebuild(nAccount, first)) return failWrite();
   }
   if (!transaction.Commit()) return failWrite();
+  nImported = imported;
+  nAlreadyThere = alreadyThere;
+  if (earliest) CopyStringBounded(szFirstImported, earliest->szDate, sizeof szFirstImported);
+  if (latest) CopyStringBounded(szLastImported, latest->szDate, sizeof szLastImported);
   return true;
 }
 

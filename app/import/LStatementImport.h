@@ -85,7 +85,10 @@ struct LImportRow {
   char szDate[kDateTextSize] = {};  // "YYYY-MM-DD"; empty when the statement's date is unreadable
   int nNumber = 0;                  // place of the transaction in the statement text, from 1
   LImportText strPayee;             // the statement text; the user may edit it
-  LImportText strCategory;          // "Not categorized", a category or "Parent | Child", or empty
+  // "Not categorized", a category or "Parent | Child": what the import
+  // stores (a new payee's row, or one whose payee's category is gone, shows
+  // "Not categorized"); empty only for a row set from outside the review.
+  LImportText strCategory;
   int64_t nAmount = 0;              // minor units; negative: a payment
   LImportText strFITID;             // the bank's id of the transaction, or empty
   LImportText strNumber;            // the check's number (CHECKNUM), or empty
@@ -159,6 +162,14 @@ class LStatementImport {
   // these steps cannot be stopped. May be empty.
   std::function<void(const char* step)> fnStep;
   bool bStopped = false;  // the last reading or import was stopped through fnProgress
+  // What the last import wrote (set when ImportCheckedRows succeeds): the
+  // rows written as new transactions, the rows left out because they are
+  // paired with transactions the account held, and the dates the new ones
+  // span ("YYYY-MM-DD"; empty when none was written).
+  int nImported = 0;
+  int nAlreadyThere = 0;
+  char szFirstImported[kDateTextSize] = {};
+  char szLastImported[kDateTextSize] = {};
 
   LStatementImport(LProfile* profile, const char* accountKey, const char* startDate, const char* endDate);
   // Tells fnStep of a step, when it is set.
@@ -168,7 +179,8 @@ class LStatementImport {
 
   // Reads the statement and fills the rows, each checked (a row whose
   // amount or date cannot be read unchecked), with the default category of
-  // the payee of the same name proposed; sorts them by date.
+  // the payee of the same name proposed ("Not categorized" for a new payee);
+  // sorts them by date.
   // From a text of several statements the rows are those of the statement
   // for the account's number (ReadOFXStatement). The number of rows; a text
   // cut short gives none and szRefusal.

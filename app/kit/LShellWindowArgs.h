@@ -13,6 +13,16 @@
 #include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
 
+// What a statement import wrote, for the main window to tell the user and
+// to show in its register.
+struct LImportOutcome {
+  int nImported = 0;      // statement rows written as new transactions
+  int nAlreadyThere = 0;  // statement rows left out: the account held them already
+  // The dates the written rows span, "YYYY-MM-DD"; empty when none was written.
+  char szFirstDate[kShortTextSize] = {};
+  char szLastDate[kShortTextSize] = {};
+};
+
 // What the main window hands a window it opens.
 struct LShellWindowArgs {
   LProfile* pDocument = nullptr;  // the open book
@@ -34,6 +44,9 @@ struct LShellWindowArgs {
   // takes over (leaving it empty), so that a long statement is kept once;
   // null for the other windows.
   LString* pStatement = nullptr;
+  // Where the import review (RunImportDialog) tells what it wrote; null
+  // when nobody asks.
+  LImportOutcome* pImportOutcome = nullptr;
   // Asks whether to set up the missing online-banking value named by label
   // (e.g. "User ID") now; true for "Set Up Now". The main window fills it
   // (MainDialog::AskSetUpOnlineField); the statement download asks it.

@@ -221,6 +221,20 @@ void LSidePanel::RememberPeriod() {
   SetProfileInt("Settings", kPeriodPreference, window.GetPullDownSelection(kIdPeriodSelector));
 }
 
+bool LSidePanel::WidenPeriod(const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize]) {
+  if (!first[0] || !last[0]) return false;
+  FormatDate(window.GetDateTime(kIdStartDate), from);
+  FormatDate(window.GetDateTime(kIdEndDate), to);
+  if (std::strcmp(first, from) >= 0 && std::strcmp(last, to) <= 0) return false;
+  if (std::strcmp(first, from) < 0) CopyStringBounded(from, first, kShortTextSize);
+  if (std::strcmp(last, to) > 0) CopyStringBounded(to, last, kShortTextSize);
+  window.SelectPullDownItem(kIdPeriodSelector, kPeriodCustom);
+  const time_t start = DateAtMidnight(from), end = DateAtMidnight(to);
+  window.SetDateTime(kIdStartDate, &start);
+  window.SetDateTime(kIdEndDate, &end);
+  return true;
+}
+
 bool LSidePanel::ApplyPeriod(int account, bool investmentAccount) {
   const int period = window.GetPullDownSelection(kIdPeriodSelector);
   if (period == kPeriodCustom) return false;

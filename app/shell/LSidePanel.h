@@ -88,6 +88,10 @@ class LSidePanel {
   bool ApplyPeriod(int account, bool investmentAccount);
   // The period selector's choice is kept for the next start.
   void RememberPeriod();
+  // Widens the dates of the pickers to cover first to last ("YYYY-MM-DD";
+  // the period becomes the custom one, not kept for the next start) when
+  // they do not; true then, with the new dates in from and to.
+  bool WidenPeriod(const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize]);
 
   LMainWindow& window;    // the main window the panel and selectors are in
   LExplorerBar& bar;      // the side panel control

@@ -363,6 +363,13 @@ void MainDialog::ApplyPeriod() {
   if (sidePanel.ApplyPeriod(nAccountID, bInvestmentAccount)) FocusControl(nListID);
 }
 
+bool MainDialog::ShowDatesInRegister(const char* first, const char* last, char from[kShortTextSize],
+                                     char to[kShortTextSize]) {
+  if (!sidePanel.WidenPeriod(first, last, from, to)) return false;
+  RefreshTransactionList();
+  return true;
+}
+
 // ---- The first data and the book's writes ----
 
 void MainDialog::ShowFirstData() {
@@ -418,6 +425,10 @@ LImportCommandArgs MainDialog::ImportArgs() {
   args.fnImportCSV = [this](const char* path) { return RunWindow(RunCSVMatchDialog, 0, -1, path); };
   args.fnRefresh = [this] {
     RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  };
+  args.pOutcome = &importOutcome;
+  args.fnShowDates = [this](const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize]) {
+    return ShowDatesInRegister(first, last, from, to);
   };
   return args;
 }

@@ -184,6 +184,10 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void ApplyPeriod();
   // The period selector's choice is kept for the next start.
   void RememberPeriod() { sidePanel.RememberPeriod(); }
+  // The register shows the dates first to last ("YYYY-MM-DD"): when its
+  // period does not cover them it widens to (a custom period) and the list
+  // is read again; true then, with the new dates in from and to.
+  bool ShowDatesInRegister(const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize]);
 
   // ---- The start (MainDialog.cpp) and its timers (LMainTimers) ----
   // The end of OnInitDialog: the login timer when the data file holds a
@@ -229,6 +233,9 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   int nWritingWindowsRunning = 0;
   // Where the book stood when FollowBookWrites last read it.
   LDataChangeStamp stampFollowed;
+  // What the last statement import wrote: RunWindow hands it to the window
+  // it runs, the import commands read it afterwards.
+  LImportOutcome importOutcome;
   // Has the book's connection tell the window of its writes (after each
   // open of the data file).
   void WatchBookWrites();

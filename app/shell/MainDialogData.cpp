@@ -95,6 +95,7 @@ bool MainDialog::RunWindow(LShellWindow window, int record, int presetType, cons
   args.nPresetType = presetType;
   args.pszInput = input;
   args.pStatement = statement;
+  args.pImportOutcome = &importOutcome;
   args.fnAskSetUpOnlineField = [this](const char* label) { return AskSetUpOnlineField(label); };
   args.pEditAccount = editAccount;
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);

@@ -376,7 +376,7 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
   SetProfileString("Email", "SetViewed", "1");
 
   std::vector<Step> steps;
-  std::string passwordAdvice, overBudget, voidQuestion, mailBox, reconcileQuestion, backupBox, csvBox;
+  std::string passwordAdvice, overBudget, voidQuestion, mailBox, reconcileQuestion, backupBox, csvBox, ofxBox;
   SetProfileString("Backup", "Option", "0");
   SetProfileString("Backup", "NetworkFolder", backups.c_str());
 
@@ -453,17 +453,17 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
                   OnRegisterRow("Corner Kiosk", kCmdVoid), AnswerNextBox("Void", &voidQuestion)});
 
   // 6. The OFX statement and the CSV file imported into checking.
-  Append(&steps,
-         {MainCommand(kCmdImportOFX), ChooseInFilePanel(ofx),
-          WhenActive<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }), MainCommand(kCmdImportCSV),
-          ChooseInFilePanel(csv), WhenActive<LCSVTransactionMatchDialog>([](LCSVTransactionMatchDialog* d) {
-            PickListCellItem(d, kIdCSVFieldList, 0, 1, "Amount");
-            PickListCellItem(d, kIdCSVFieldList, 1, 1, "Date");
-            PickListCellItem(d, kIdCSVFieldList, 2, 1, "Description");
-            Type(d, kIdCSVFirstRow, "2");  // below the heading line
-            Click(Control(d, kCmdOK));
-          }),
-          AnswerNextBox("OK", &csvBox)});
+  Append(&steps, {MainCommand(kCmdImportOFX), ChooseInFilePanel(ofx),
+                  WhenActive<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }),
+                  AnswerNextBox("OK", &ofxBox), MainCommand(kCmdImportCSV), ChooseInFilePanel(csv),
+                  WhenActive<LCSVTransactionMatchDialog>([](LCSVTransactionMatchDialog* d) {
+                    PickListCellItem(d, kIdCSVFieldList, 0, 1, "Amount");
+                    PickListCellItem(d, kIdCSVFieldList, 1, 1, "Date");
+                    PickListCellItem(d, kIdCSVFieldList, 2, 1, "Description");
+                    Type(d, kIdCSVFirstRow, "2");  // below the heading line
+                    Click(Control(d, kCmdOK));
+                  }),
+                  AnswerNextBox("OK", &csvBox)});
 
   // 7. The accounts list, and Find.
   Append(&steps, {MainCommand(kCmdViewAccounts),
@@ -634,7 +634,9 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
                 checking + ") FROM Accounts WHERE ID = " + checking + ";"),
             "1");
   EXPECT_NE(reconcileQuestion.find("balancing entry"), std::string::npos) << reconcileQuestion;
-  EXPECT_EQ(csvBox, "Import Succeeded|CSV file was imported successfully.");
+  EXPECT_EQ(csvBox, "Import Succeeded|CSV file was imported successfully. 2 lines were imported.");
+  // The statement's import says what it added.
+  EXPECT_EQ(ofxBox, "Import Transactions|3 transactions were added to the account.");
   EXPECT_NE(backupBox.find("backed up successfully"), std::string::npos) << backupBox;
   EXPECT_EQ(Sql("SELECT BudgetName, OverBudgetWarning FROM Budgets WHERE Deleted = 0;"), "Home|1");
   EXPECT_EQ(Sql("SELECT PaperSize FROM Misc WHERE ID = 'Options';"), "2");

@@ -493,7 +493,7 @@ TEST(CSVImport, ASecondImportAddsNothingWhateverTheFilesLayout) {
   EXPECT_EQ(result.nAlreadyThere, 2);
   EXPECT_EQ(std::string(DescribeCSVImport(result).c_str()),
             std::string(kCSVSuccessMessage) +
-                "\nThe dates of the file were read as month/day/year.\n"
+                " One line was imported.\nThe dates of the file were read as month/day/year.\n"
                 "2 lines were already in the account and were not imported again.");
   EXPECT_EQ(doc.Query("SELECT TransactionDate, Amount FROM Transactions ORDER BY TransactionDate"),
             "2024-03-01|-4000\n2024-03-02|-4000\n2024-03-03|-5000\n2024-03-07|-4000");
@@ -910,7 +910,8 @@ TEST(CSVImport, EveryTextAnImportStoresIsUTF8WhateverTheFilesEncoding) {
   ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", longPath.c_str(), map, 1, result)) << result.szError;
   EXPECT_EQ(std::string(DescribeCSVImport(result).c_str()),
             std::string(kCSVSuccessMessage) +
-                "\nThe payees of 2 lines are longer than the 259 characters a payee's name may hold: they were "
+                " 2 lines were imported.\nThe payees of 2 lines are longer than the 259 characters a payee's name may "
+                "hold: they were "
                 "shortened to fit (lines 2, 3).");
   expected += std::string(258, 'A') + "||\n" + std::string(259, 'B') + "||\n";
   EXPECT_EQ(doc.Query("SELECT p.PayName || '|' || IFNULL(t.Note, '') || '|' || IFNULL(c.PayCategory, '') "

@@ -518,7 +518,7 @@ TEST(StatementImport, ThePayeeRemembersTheCategoryAndTheAccountItsRetrieval) {
   const std::string text = Statement(Line("20240102", "-12.50", "Deli") + Line("20240103", "-1.00", "Kiosk"));
   {
     Review r(doc, text);
-    EXPECT_EQ(r.review.arrRows[0].strCategory.c_str(), std::string(""));
+    EXPECT_EQ(r.review.arrRows[0].strCategory.c_str(), std::string("Not categorized"));
     r.review.arrRows[0].strCategory = "Food | Lunch";
     r.review.arrRows[1].strCategory = "No such category";
     ASSERT_TRUE(r.Import());

@@ -129,32 +129,39 @@ class ImportWindows : public EntryWindows {
 
 TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
   Choose(Fixture("import-review.qfx", "march.qfx"));
-  std::string title, rows, afterRecheck;
+  std::string title, rows, afterRecheck, told;
   std::vector<std::string> balances;
   Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
-            title = d->hWindow->windowTitle().toStdString();
-            rows = StatementRows(d);
-            balances.push_back(Label(d, kIdImportBalance));
-            LWindow* page = &d->statementPage;
-            // The payroll row unchecked and checked again: the balance
-            // follows at once.
-            Tick(page, kIdImportStatementList, 2);
-            balances.push_back(Label(d, kIdImportBalance));
-            Tick(page, kIdImportStatementList, 2);
-            balances.push_back(Label(d, kIdImportBalance));
-            // The paired row checked: it shows the statement's own texts
-            // again; unchecked: the existing transaction's.
-            Tick(page, kIdImportStatementList, 0);
-            afterRecheck = ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
-            Tick(page, kIdImportStatementList, 0);
-            afterRecheck += '|';
-            afterRecheck += ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
-            EXPECT_FALSE(SaveScreenshot(d, "import-review").empty());
-            Click(Control(d, kCmdOK));
-          })});
+                            title = d->hWindow->windowTitle().toStdString();
+                            rows = StatementRows(d);
+                            balances.push_back(Label(d, kIdImportBalance));
+                            LWindow* page = &d->statementPage;
+                            // The payroll row unchecked and checked again: the balance
+                            // follows at once.
+                            Tick(page, kIdImportStatementList, 2);
+                            balances.push_back(Label(d, kIdImportBalance));
+                            Tick(page, kIdImportStatementList, 2);
+                            balances.push_back(Label(d, kIdImportBalance));
+                            // The paired row checked: it shows the statement's own texts
+                            // again; unchecked: the existing transaction's.
+                            Tick(page, kIdImportStatementList, 0);
+                            afterRecheck = ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
+                            Tick(page, kIdImportStatementList, 0);
+                            afterRecheck += '|';
+                            afterRecheck += ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
+                            EXPECT_FALSE(SaveScreenshot(d, "import-review").empty());
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told)});
   EXPECT_EQ(title, "Import Transactions");
-  EXPECT_EQ(rows, "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" + "2024-03-06 Coffee House; Card 1234//" +
-                      Money(1234) + "//x;" + "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
+  // A new payee's row shows the category it is stored with.
+  EXPECT_EQ(rows, "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
+                      "2024-03-06 Coffee House; Card 1234/Not categorized/" + Money(1234) + "//x;" +
+                      "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
+  // The period (All) shows the new rows already: the message only counts.
+  EXPECT_EQ(told,
+            "Import Transactions|2 transactions were added to the account. One transaction of the statement was "
+            "already in the account and was not added again.");
   // From -25.00: less 12.34 and plus 100.00 with both rows checked.
   EXPECT_EQ(balances, (std::vector<std::string>{Money(6266), Money(-3734), Money(6266)}));
   EXPECT_EQ(afterRecheck, "CORNER SHOP 0042|Corner Shop");
@@ -166,6 +173,9 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
             "2024-03-07|Payroll|901|10000|1|0|R-3");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM PayAccounts WHERE PayName GLOB 'CORNER*';"), "0");
   EXPECT_EQ(Sql("SELECT Category FROM PayAccounts WHERE PayName = 'Coffee House; Card 1234';"), "900");
+  EXPECT_EQ(Sql("SELECT c.PayCategory FROM Transactions t JOIN Categories c ON c.ID = t.Category "
+                "WHERE t.FITID = 'R-2';"),
+            "Not categorized");
   EXPECT_EQ(Sql("SELECT LastRetrieved FROM Accounts WHERE ID = 1;"), Today());
   EXPECT_EQ(Balance(kChecking), "6266");
   // The register and the side panel show them.
@@ -174,6 +184,86 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
   std::string panel = Sql("SELECT AcctName FROM Accounts WHERE ID = 1;");
   panel += ": " + Money(6266);
   EXPECT_EQ(main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(kChecking))->szText, panel);
+}
+
+// With the period of a fresh start (Custom, the last month) a statement of
+// an earlier month is imported: the message counts the rows added and
+// those already there, the period widens to hold the added ones and says
+// so, and the register shows them.
+TEST_F(ImportWindows, AnImportBeforeThePeriodWidensItAndSaysWhatItAdded) {
+  main->SelectPullDownItem(kIdPeriodSelector, kPeriodCustom);
+  const time_t now = time(nullptr), monthAgo = now - 31 * 24 * 3600;
+  main->SetDateTime(kIdStartDate, &monthAgo);
+  main->SetDateTime(kIdEndDate, &now);
+  main->RefreshTransactionList();
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), 0);  // the row of March 2024 lies before it
+  Choose(Fixture("import-review.qfx", "march.qfx"));
+  std::string told;
+  Command(kCmdImportOFX,
+          {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }), AnswerBox("OK", &told)});
+  char from[kShortTextSize], to[kShortTextSize];
+  FormatLocaleDate("2024-03-06", from);
+  FormatLocaleDate(Today().c_str(), to);
+  EXPECT_EQ(told, std::string("Import Transactions|2 transactions were added to the account. One transaction of the "
+                              "statement was already in the account and was not added again.\nThe register now "
+                              "shows the period from ") +
+                      from + " to " + to + ", which holds them.");
+  EXPECT_EQ(Imported(),
+            "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n"
+            "2024-03-06|Coffee House; Card 1234|900|-1234|1|4|R-2\n"
+            "2024-03-07|Payroll|901|10000|1|0|R-3");
+  EXPECT_EQ(PullDownText(main.get(), kIdPeriodSelector), "Custom Period");
+  // The register holds the added rows (by their keys in the book).
+  for (const char* fitid : {"R-2", "R-3"}) {
+    const std::string key = Sql(std::string("SELECT ID FROM Transactions WHERE FITID = '") + fitid + "';");
+    EXPECT_EQ(Cell(key, kRegisterColumnPayee), fitid[2] == '2' ? "Coffee House; Card 1234" : "Payroll") << fitid;
+  }
+}
+
+// An investment statement (a brokerage's, with a cash line of its own) is
+// refused for a bank or card account before any review, naming both; the
+// book stays as it was.
+TEST_F(ImportWindows, AnInvestmentStatementIsRefusedForABankAccount) {
+  const std::string statement = WriteFile(
+      folder_ + "/brokerage.ofx",
+      "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX>\r\n<INVSTMTMSGSRSV1>\r\n<INVSTMTTRNRS>\r\n"
+      "<TRNUID>1\r\n<INVSTMTRS>\r\n<DTASOF>20240331\r\n<CURDEF>USD\r\n<INVACCTFROM>\r\n<BROKERID>broker.example"
+      "\r\n<ACCTID>555\r\n</INVACCTFROM>\r\n<INVTRANLIST>\r\n<DTSTART>20240301\r\n<DTEND>20240331\r\n"
+      "<INVBANKTRAN>\r\n<STMTTRN>\r\n<TRNTYPE>CREDIT\r\n<DTPOSTED>20240305\r\n<TRNAMT>100.00\r\n<FITID>I-1\r\n"
+      "<NAME>Dividend\r\n</STMTTRN>\r\n<SUBACCTFUND>CASH\r\n</INVBANKTRAN>\r\n</INVTRANLIST>\r\n</INVSTMTRS>\r\n"
+      "</INVSTMTTRNRS>\r\n</INVSTMTMSGSRSV1>\r\n</OFX>\r\n");
+  const struct {
+    int account;
+    const char* kind;
+  } cases[] = {{kChecking, "bank"}, {kCard, "credit-card"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ChooseAccount(c.account);
+    Choose(statement);
+    const std::string before = Dump();
+    std::string told;
+    // A review that opens all the same is noted and closed.
+    bool reviewShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (LImportDialog* review = Modal<LImportDialog>()) {
+        reviewShown = true;
+        Click(Control(review, kCmdCancel));
+      }
+    });
+    watch.start(0);
+    Command(kCmdImportOFX, {AnswerBox("OK", &told)});
+    watch.stop();
+    EXPECT_FALSE(reviewShown);
+    const std::string name = Sql("SELECT AcctName FROM Accounts WHERE ID = " + std::to_string(c.account) + ";");
+    EXPECT_EQ(told,
+              "Import from OFX/QFX file|This file is an investment statement (the holdings and trades of a "
+              "brokerage account), and \"" +
+                  name + "\" is a " + c.kind + " account, which takes only a " + c.kind +
+                  " statement. Nothing was imported.");
+    EXPECT_EQ(Modal<LImportDialog>(), nullptr);
+    EXPECT_EQ(Dump(), before);
+  }
 }
 
 // The titles of the list's amount columns ("Payment", "Charge" or
@@ -255,33 +345,36 @@ TEST_F(ImportWindows, CategoryBoxesShowTheirCategoriesWholeAtTheSmallestSize) {
 TEST_F(ImportWindows, RowsSortedEditedAndGivenACategoryAreImportedAsShown) {
   Choose(Fixture("import-review.qfx", "march.qfx"));
   std::string sorted, edited, rechecked;
-  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
-            LWindow* page = &d->statementPage;
-            auto* view = dynamic_cast<LCocoaListViewImpl*>(page->GetListView(kIdImportStatementList));
-            ASSERT_NE(view, nullptr);
-            QHeaderView* header = view->header();
-            const int payee = view->manager()->tableColumnOfData(kImportColumnPayee);
-            QTest::mouseClick(
-                header->viewport(), Qt::LeftButton, {},
-                QPoint(header->sectionViewportPosition(payee) + header->sectionSize(payee) / 2, header->height() / 2));
-            sorted = StatementRows(d);
-            EditListCellText(page, kIdImportStatementList, 0, kImportColumnPayee, "Coffee Corner");
-            PickListCellItem(page, kIdImportStatementList, 0, view->manager()->tableColumnOfData(kImportColumnCategory),
-                             "Groceries");
-            edited = StatementRows(d);
-            Tick(page, kIdImportStatementList, 1);
-            rechecked = StatementRows(d);
-            Tick(page, kIdImportStatementList, 1);
-            rechecked += "|" + StatementRows(d);
-            Click(Control(d, kCmdOK));
-          })});
-  EXPECT_EQ(sorted, "2024-03-06 Coffee House; Card 1234//" + Money(1234) + "//x;" +
+  Command(kCmdImportOFX,
+          {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+             LWindow* page = &d->statementPage;
+             auto* view = dynamic_cast<LCocoaListViewImpl*>(page->GetListView(kIdImportStatementList));
+             ASSERT_NE(view, nullptr);
+             QHeaderView* header = view->header();
+             const int payee = view->manager()->tableColumnOfData(kImportColumnPayee);
+             QTest::mouseClick(
+                 header->viewport(), Qt::LeftButton, {},
+                 QPoint(header->sectionViewportPosition(payee) + header->sectionSize(payee) / 2, header->height() / 2));
+             sorted = StatementRows(d);
+             EditListCellText(page, kIdImportStatementList, 0, kImportColumnPayee, "Coffee Corner");
+             PickListCellItem(page, kIdImportStatementList, 0,
+                              view->manager()->tableColumnOfData(kImportColumnCategory), "Groceries");
+             edited = StatementRows(d);
+             Tick(page, kIdImportStatementList, 1);
+             rechecked = StatementRows(d);
+             Tick(page, kIdImportStatementList, 1);
+             rechecked += "|" + StatementRows(d);
+             Click(Control(d, kCmdOK));
+           }),
+           AnswerBox("OK")});
+  EXPECT_EQ(sorted, "2024-03-06 Coffee House; Card 1234/Not categorized/" + Money(1234) + "//x;" +
                         "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" + "2024-03-07 Payroll/Salary//" +
                         Money(10000) + "/x;");
   EXPECT_EQ(edited, "2024-03-06 Coffee Corner/Groceries/" + Money(1234) + "//x;" + "2024-03-05 Corner Shop/Groceries/" +
                         Money(2500) + "//-;" + "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
-  EXPECT_EQ(rechecked, "2024-03-06 Coffee Corner/Groceries/" + Money(1234) + "//x;" + "2024-03-05 CORNER SHOP 0042//" +
-                           Money(2500) + "//x;" + "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;|" + edited);
+  EXPECT_EQ(rechecked, "2024-03-06 Coffee Corner/Groceries/" + Money(1234) + "//x;" +
+                           "2024-03-05 CORNER SHOP 0042/Not categorized/" + Money(2500) + "//x;" +
+                           "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;|" + edited);
   EXPECT_EQ(Imported(),
             "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n"
             "2024-03-06|Coffee Corner|902|-1234|1|4|R-2\n"
@@ -332,7 +425,8 @@ TEST_F(ImportWindows, CategoryPickListIsAsLongAsTheOtherPickLists) {
 
 TEST_F(ImportWindows, SameFileTwiceAddsNothingTheSecondTime) {
   Choose(Fixture("import-review-v2.ofx", "march-v2.ofx"));
-  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); })});
+  Command(kCmdImportOFX,
+          {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }), AnswerBox("OK")});
   const std::string first = Imported();
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "3");
   bool importEnabled = true;
@@ -371,13 +465,16 @@ TEST_F(ImportWindows, ReviewDatesFollowTheChosenDateFormat) {
     Choose(Fixture("import-review.qfx", "march.qfx"));
     const bool last = &c == &cases[std::size(cases) - 1];
     std::string statement, existing;
-    Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
-              LWindow* page = &d->statementPage;
-              for (int row = 0; row < page->GetListRowCount(kIdImportStatementList); ++row)
-                statement += ListCell(page, kIdImportStatementList, row, kImportColumnDate) + "|";
-              existing = ListCell(&d->existingPage, kIdImportExistingList, 0, kExistingColumnDate);
-              Click(Control(d, last ? kCmdOK : kCmdCancel));
-            })});
+    std::vector<Step> steps{WhenWindow<LImportDialog>([&](LImportDialog* d) {
+      LWindow* page = &d->statementPage;
+      for (int row = 0; row < page->GetListRowCount(kIdImportStatementList); ++row)
+        statement += ListCell(page, kIdImportStatementList, row, kImportColumnDate) + "|";
+      existing = ListCell(&d->existingPage, kIdImportExistingList, 0, kExistingColumnDate);
+      Click(Control(d, last ? kCmdOK : kCmdCancel));
+    })};
+    // An import says what it added.
+    if (last) steps.push_back(AnswerBox("OK"));
+    Command(kCmdImportOFX, std::move(steps));
     EXPECT_EQ(statement, c.statement);
     EXPECT_EQ(existing, c.existing);
   }
@@ -417,7 +514,7 @@ TEST_F(ImportWindows, EditedAmountIsMatchedAsShownAndNeverWritten) {
                  EXPECT_FALSE(SaveScreenshot(d, "import-review-edited").empty());
                  Click(Control(d, kCmdCancel));
                })});
-  EXPECT_EQ(before.substr(0, before.find(';')), "2024-03-05 CORNER SHOP 0042//" + Money(2500) + "//x");
+  EXPECT_EQ(before.substr(0, before.find(';')), "2024-03-05 CORNER SHOP 0042/Not categorized/" + Money(2500) + "//x");
   EXPECT_EQ(after.substr(0, after.find(';')), "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-");
   EXPECT_EQ(Sql("SELECT Amount, Cleared FROM Transactions WHERE ID = " + payment_ + ";"), "-2400|0");
 }
@@ -449,7 +546,7 @@ TEST_F(ImportWindows, PagesTellTheWindowByMessages) {
   EXPECT_TRUE(registered);
   EXPECT_TRUE(delivered);
   EXPECT_EQ(balances, (std::vector<std::string>{Money(6266), Money(6266), Money(-3734)}));
-  EXPECT_EQ(rows.substr(0, rows.find(';')), "2024-03-05 CORNER SHOP 0042//" + Money(2500) + "//x");
+  EXPECT_EQ(rows.substr(0, rows.find(';')), "2024-03-05 CORNER SHOP 0042/Not categorized/" + Money(2500) + "//x");
 }
 
 // A row whose date or amount cannot be read is named when the window
@@ -469,7 +566,7 @@ TEST_F(ImportWindows, UnreadableDateRefusesTheImport) {
   EXPECT_EQ(opening,
             "Import Transactions|One row of this statement cannot be read; it is left unchecked and is not "
             "imported:\nCoffee House; Card 1234: the date \"2024-3-6\" cannot be read.");
-  EXPECT_EQ(rows.substr(0, rows.find("/-;") + 3), " Coffee House; Card 1234//" + Money(1234) + "//-;");
+  EXPECT_EQ(rows.substr(0, rows.find("/-;") + 3), " Coffee House; Card 1234/Not categorized/" + Money(1234) + "//-;");
   EXPECT_EQ(told,
             "Import Transactions|The row Coffee House; Card 1234: the date \"2024-3-6\" cannot be read. "
             "Uncheck it to import the others.");
@@ -490,12 +587,13 @@ TEST_F(ImportWindows, UnreadableAmountIsShownUncheckedAndLeftOut) {
                             balance = Label(d, kIdImportBalance);
                             EXPECT_FALSE(SaveScreenshot(d, "import-review-unreadable").empty());
                             Click(Control(d, kCmdOK));
-                          })});
+                          }),
+                          AnswerBox("OK")});
   EXPECT_NE(opening.find("2024-03-06 Coffee House; Card 1234: the amount \"12abc\" cannot be read."), std::string::npos)
       << opening;
   EXPECT_EQ(rows, "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
-                      "2024-03-06 Coffee House; Card 1234//?//-;" + "2024-03-07 Payroll/Salary//" + Money(110000) +
-                      "/x;");
+                      "2024-03-06 Coffee House; Card 1234/Not categorized/?//-;" + "2024-03-07 Payroll/Salary//" +
+                      Money(110000) + "/x;");
   EXPECT_EQ(balance, Money(-2500 + 110000));
   EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n2024-03-07|Payroll|901|110000|1|0|R-3");
 }
@@ -512,13 +610,15 @@ TEST_F(ImportWindows, RowsDatedOutsideTheBooksYearsAreShownUncheckedAndLeftOut) 
                             rows = StatementRows(d);
                             balance = Label(d, kIdImportBalance);
                             Click(Control(d, kCmdOK));
-                          })});
+                          }),
+                          AnswerBox("OK")});
   EXPECT_EQ(opening,
             "Import Transactions|One row of this statement cannot be read; it is left unchecked and is not "
             "imported:\n1900-01-01 Coffee House; Card 1234: the date \"19000101\" is not between the "
             "years 1970 and 2999.");
-  EXPECT_EQ(rows, "1900-01-01 Coffee House; Card 1234//" + Money(1234) + "//-;" + "2024-03-05 Corner Shop/Groceries/" +
-                      Money(2500) + "//-;" + "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
+  EXPECT_EQ(rows, "1900-01-01 Coffee House; Card 1234/Not categorized/" + Money(1234) + "//-;" +
+                      "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" + "2024-03-07 Payroll/Salary//" +
+                      Money(10000) + "/x;");
   EXPECT_EQ(balance, Money(-2500 + 10000));
   EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n2024-03-07|Payroll|901|10000|1|0|R-3");
 }
@@ -531,7 +631,8 @@ TEST_F(ImportWindows, ALongPayeeIsShortenedAndSaidSo) {
   Choose(WriteFile(folder_ + "/long.qfx", text));
   std::string opening;
   Command(kCmdImportOFX,
-          {AnswerBox("OK", &opening), WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); })});
+          {AnswerBox("OK", &opening), WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }),
+           AnswerBox("OK")});
   EXPECT_EQ(opening,
             "Import Transactions|The payee of one row is longer than the 259 characters a payee's name may hold; it "
             "is shortened to fit:\n2024-03-07, transaction 3 of the statement.");
@@ -844,7 +945,7 @@ TEST_F(CSVImportWindows, AUSFileOnADayFirstDesktopIsReadMonthFirst) {
                           AnswerBox("OK", &told)});
   EXPECT_EQ(firstRow, "1");
   EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage) +
-                      "\nThe dates of the file were read as month/day/year.");
+                      " 3 lines were imported.\nThe dates of the file were read as month/day/year.");
   EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount FROM Transactions t JOIN PayAccounts p "
                 "ON p.ID = t.PayAccount WHERE t.ID != " +
                 payment_ + " ORDER BY t.ID;"),
@@ -950,6 +1051,41 @@ TEST_F(CSVImportWindows, UnreadableFileIsRefusedWithoutADialog) {
   EXPECT_EQ(Dump(), before);
 }
 
+// One column given to two fields is refused at OK, naming the column and
+// both fields; nothing is written and the dialog stays open until the
+// column is given to one field, when the file imports and the message
+// counts the lines imported and already there.
+TEST_F(CSVImportWindows, OneColumnGivenToTwoFieldsIsRefusedUntilChosenAgain) {
+  Sql("INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (3, 'Shop', '', 902, 0);"
+      "UPDATE RecordKeys SET NextKey = 4 WHERE ListName = 'PayAccounts';");
+  AddWithSql(kChecking, -300, "2024-03-02", 4, 3);
+  Choose(
+      WriteFile(folder_ + "/bank.csv",
+                "Date,Description,Amount\n2024-03-01,Cafe,-25.00\n2024-03-02,Shop,-3.00\n2024-03-03,Bakery,-4.00\n"));
+  const std::string before = Dump();
+  std::string refused, afterRefusal, told;
+  Command(kCmdImportCSV,
+          {WhenWindow<LCSVTransactionMatchDialog>([](LCSVTransactionMatchDialog* d) {
+             Assign(d, {{0, "Amount"}, {1, "Date"}, {2, "Description"}, {3, "Description"}}, "2");
+             Click(Control(d, kCmdOK));
+           }),
+           AnswerBox("OK", &refused), WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+             afterRefusal = Dump();
+             PickListCellItem(d, kIdCSVFieldList, 3, 1, kCSVUnassigned);
+             Click(Control(d, kCmdOK));
+           }),
+           AnswerBox("OK", &told)});
+  EXPECT_EQ(refused,
+            "Error importing|The \"Description\" column is given to two fields, Payee and Note: a column can feed "
+            "only one field. Give it to one of them.");
+  EXPECT_EQ(afterRefusal, before);
+  EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage) +
+                      " 2 lines were imported.\nOne line was already in the account and was not imported again.");
+  EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount, IFNULL(t.Note, '') FROM Transactions t JOIN "
+                "PayAccounts p ON p.ID = t.PayAccount WHERE t.Cleared = 1 ORDER BY t.TransactionDate;"),
+            "2024-03-01|Cafe|-2500|\n2024-03-03|Bakery|-400|");
+}
+
 // A file without headings: its first line is data, offered as row 1, and
 // row 1 means that line. The fields chosen are offered again for the
 // account's next file, and a second import of the same file adds nothing
@@ -966,7 +1102,7 @@ TEST_F(CSVImportWindows, FirstLineIsRowOneAndTheMatchingIsKept) {
                           }),
                           AnswerBox("OK", &told)});
   EXPECT_EQ(firstRow, "1");
-  EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage));
+  EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage) + " 2 lines were imported.");
   const std::string rows =
       "SELECT t.TransactionDate, p.PayName, t.Amount FROM Transactions t JOIN PayAccounts p "
       "ON p.ID = t.PayAccount WHERE t.ID != " +
@@ -1045,7 +1181,7 @@ TEST_F(CSVImportWindows, InvestmentFileBuysAndRefusesUnknownTypes) {
                             Click(Control(d, kCmdOK));
                           }),
                           AnswerBox("OK", &told)});
-  EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage));
+  EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage) + " One line was imported.");
   EXPECT_EQ(Sql("SELECT i.NumberOfShares, i.PricePaid, i.Commission, i.TotalCost, i.InvestmentType, s.SecurityName "
                 "FROM Investments i JOIN Securities s ON s.ID = i.Security WHERE i.Account = 50;"),
             "10|-1250|500|-13000|0|ACME");
@@ -1203,7 +1339,8 @@ TEST_F(ImportWindows, CancelWhileALongStatementIsReadEndsTheReview) {
 // and scrolled to the end it shows the balance the book holds.
 TEST_F(ImportWindows, TheRegisterAfterALongImportKeepsNoTextsAndShowsTheBalances) {
   Choose(WriteFile(folder_ + "/long.ofx", LongStatement(kLongStatementLines)));
-  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); })});
+  Command(kCmdImportOFX,
+          {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }), AnswerBox("OK")});
   ASSERT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE FITID LIKE 'L-%';"), std::to_string(kLongStatementLines));
   auto* view = dynamic_cast<LCocoaListViewImpl*>(main->GetListView(kIdRegister));
   ASSERT_NE(view, nullptr);
