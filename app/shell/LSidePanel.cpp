@@ -202,15 +202,17 @@ void LSidePanel::RefreshAccountsPanel(bool balancesShown, bool investmentAccount
   char money[kShortTextSize], text[kShortTextSize];
   const struct {
     int command;
-    const char* format;
+    const char* title;
     int64_t amount;
-  } totals[] = {{kCmdAssets, "Assets: %s", accountsModel.nAssets},
-                {kCmdLiabilities, "Liabilities: %s", accountsModel.nLiabilities}};
+  } totals[] = {{kCmdAssets, "Assets", accountsModel.nAssets},
+                {kCmdLiabilities, "Liabilities", accountsModel.nLiabilities}};
   for (const auto& total : totals) {
+    // The title alone until the balances are shown; the figure kept whole.
     FormatMoney(profile, total.amount, money, "", false);
-    SNPrintf(text, sizeof text, total.format, balancesShown ? money : "");
-    // "Assets:" alone until the balances are shown; the figure kept whole.
-    if (!balancesShown) text[std::strlen(text) - 1] = '\0';
+    if (balancesShown)
+      SNPrintf(text, sizeof text, "%s: %s", total.title, money);
+    else
+      SNPrintf(text, sizeof text, "%s:", total.title);
     SetPanelText(bar, total.command, text);
     bar.SetItemKeptTail(total.command, balancesShown ? std::strlen(money) : 0);
   }
