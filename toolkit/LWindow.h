@@ -409,6 +409,9 @@ class LWindow : public LMacWindow {
   void SetDateTimeChangedCommand(int id, int command);
   // The width the main window gives its date pickers, pixels.
   int GetDatePickerWidth();
+  // The width (pixels) that shows any date of the picker's format whole,
+  // its arrows included; 0 for a missing picker.
+  int GetDatePickerIdealWidth(int id);
 
   // Lists (LWindowLists.cpp). A list is a scroll view whose document is the
   // list view; every operation finds it by id and does nothing, answering -1

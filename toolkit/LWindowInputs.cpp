@@ -135,3 +135,8 @@ void LWindow::SetDateTimeChangedCommand(int id, int command) {
 }
 
 int LWindow::GetDatePickerWidth() { return RoundPixels(24 * fCharWidthPixels); }
+
+int LWindow::GetDatePickerIdealWidth(int id) {
+  LNativeView picker = DatePickerOf(this, id);
+  return picker ? RoundPixels(DateTimePickerViewIdealWidth(picker) * GetBackingScaleFactor()) : 0;
+}

@@ -173,11 +173,14 @@ void LSidePanel::RefreshAccountsPanel(bool balancesShown, bool investmentAccount
       CopyStringBounded(text, account.strName.c_str(), sizeof text);
     if (SetPanelText(bar, command, text)) {
       bar.ShowItem(command, false);
-      continue;
+    } else {
+      char tip[kShortTextSize];
+      SNPrintf(tip, sizeof tip, "Click to view transactions for %s.", account.strName.c_str());
+      bar.AddItem({account.IsInvestment() ? kTopicInvestment : kTopicBanking, command, text, tip});
     }
-    char tip[kShortTextSize];
-    SNPrintf(tip, sizeof tip, "Click to view transactions for %s.", account.strName.c_str());
-    bar.AddItem({account.IsInvestment() ? kTopicInvestment : kTopicBanking, command, text, tip});
+    // A narrow panel cuts the name, never the balance after it.
+    const size_t length = std::strlen(text);
+    bar.SetItemKeptTail(command, balancesShown ? length - std::min(length, account.strName.size()) : 0);
   }
   // Each topic lists its accounts in the model's order, also an item made
   // for another account of its key before (a restored book).
@@ -197,12 +200,22 @@ void LSidePanel::RefreshAccountsPanel(bool balancesShown, bool investmentAccount
       bar.ShowItem(offer.command, !offer.needed);
   }
   char money[kShortTextSize], text[kShortTextSize];
-  FormatMoney(profile, accountsModel.nAssets, money, "", false);
-  SNPrintf(text, sizeof text, balancesShown ? "Assets: %s" : "Assets:", money);
-  SetPanelText(bar, kCmdAssets, text);
-  FormatMoney(profile, accountsModel.nLiabilities, money, "", false);
-  SNPrintf(text, sizeof text, balancesShown ? "Liabilities: %s" : "Liabilities:", money);
-  SetPanelText(bar, kCmdLiabilities, text);
+  const struct {
+    int command;
+    const char* title;
+    int64_t amount;
+  } totals[] = {{kCmdAssets, "Assets", accountsModel.nAssets},
+                {kCmdLiabilities, "Liabilities", accountsModel.nLiabilities}};
+  for (const auto& total : totals) {
+    // The title alone until the balances are shown; the figure kept whole.
+    FormatMoney(profile, total.amount, money, "", false);
+    if (balancesShown)
+      SNPrintf(text, sizeof text, "%s: %s", total.title, money);
+    else
+      SNPrintf(text, sizeof text, "%s:", total.title);
+    SetPanelText(bar, total.command, text);
+    bar.SetItemKeptTail(total.command, balancesShown ? std::strlen(money) : 0);
+  }
   bar.ShowItem(kCmdReconcile, investmentAccount);
 }
 

@@ -224,7 +224,9 @@ void MainDialog::Relayout(int W, int H) {
   int accountWidth = std::clamp(GetPullDownIdealWidth(kIdAccountSelector), Round(21.25 * cw), Round(36 * cw));
   // The period's pull-down as wide as its longest period's name.
   int periodWidth = std::clamp(GetPullDownIdealWidth(kIdPeriodSelector), Round(17.5 * cw), Round(30 * cw));
-  int pickerWidth = GetDatePickerWidth();
+  // The pickers as wide as a date of the chosen format needs.
+  int pickerWidth = std::max(GetDatePickerIdealWidth(kIdStartDate), GetDatePickerIdealWidth(kIdEndDate));
+  if (pickerWidth <= 0) pickerWidth = GetDatePickerWidth();
   int left = Round(2 * cw);
   // Space between a label and its control: 5 points.
   int space = Round(5 * GetBackingScaleFactor());
@@ -240,7 +242,20 @@ void MainDialog::Relayout(int W, int H) {
     MoveControl(id, x, y, w, h);
     x += w + space;
   };
-  // On a window narrower than the row (a small screen) the dates go on a
+  // The row keeps to one line: what the window leaves the account selector
+  // it takes, down to a floor, and a longer name is cut with an ellipsis
+  // (its list shows the names whole). The gaps between the pairs narrow
+  // first.
+  const int labels = labelWidth(kIdAccountLabel) + labelWidth(kIdPeriodLabel) + labelWidth(kIdStartDateLabel) +
+                     labelWidth(kIdEndDateLabel) + 4 * space;
+  auto rowWidth = [&](int accounts) {
+    return left + labels + accounts + periodWidth + 2 * pickerWidth + 3 * gap + left;
+  };
+  const int narrowestGap = Round(1.25 * cw);
+  if (rowWidth(accountWidth) > W) gap = std::max(narrowestGap, gap - (rowWidth(accountWidth) - W + 2) / 3);
+  const int accountFloor = Round(12 * cw);
+  if (rowWidth(accountWidth) > W) accountWidth = std::max(accountFloor, accountWidth - (rowWidth(accountWidth) - W));
+  // On a window narrower than even that (a small screen) the dates go on a
   // second row under the selectors instead of being cut off, the two
   // together while they fit; what does not fit even so goes on a row of its
   // own.

@@ -258,7 +258,9 @@ void ExpectListsShowTheirTexts(QWidget* widget, const char* name) {
 void ExpectPullDownsShowTheirTitles(QWidget* widget, const char* name) {
   for (QPushButton* button : widget->findChildren<QPushButton*>()) {
     auto* list = dynamic_cast<LCocoaPullDownListImpl*>(button);
-    if (!list || !list->isVisible()) continue;
+    // A test that means a title to be cut (a name longer than the room the
+    // window leaves) marks the list so.
+    if (!list || !list->isVisible() || list->property("titleMayBeCut").toBool()) continue;
     EXPECT_EQ(list->getTruncatedItemTitle().toStdString(), list->getSelectedItemTitle().toStdString())
         << name << ", pull-down " << GetViewTag(list) << " (" << list->width() << " px)";
   }

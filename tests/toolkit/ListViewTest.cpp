@@ -831,8 +831,10 @@ TEST(ListView, SpareWidthGoesBeforeAnyTextIsCut) {
 // Short of room, the stretching column after the last fixed one (a
 // register's note) gives way first and may leave the view, so that the
 // payee and the category before the balance stay whole and the balance in
-// view; narrower still, the payee and the category cut their texts, the
-// longer one first, and the balance stays whole in view.
+// view; once it leaves the view it shows its text whole where the list
+// scrolls to, never a sliver of a cut text. Narrower still, the payee and
+// the category cut their texts, the longer one first, and the balance
+// stays whole in view.
 TEST(ListView, TheStretchingColumnAfterTheFixedOnesGivesWayFirst) {
   const LVColDynamicGlobal columns[] = {{"Date", 11, 0, false},    {"Payee", 16, 0, true}, {"Category", 13, 0, true},
                                         {"Balance", 10, 1, false}, {"Note", 10, 0, true},  {nullptr, 0, 0, false}};
@@ -876,10 +878,13 @@ TEST(ListView, TheStretchingColumnAfterTheFixedOnesGivesWayFirst) {
       // The balance stays in view.
       EXPECT_LE(h->sectionViewportPosition(3) + h->sectionSize(3), f.view->viewport()->width());
     } else {
-      // The note has given way to its floor, and the payee and the category
-      // give up no more than the balance needs to end at the right edge.
-      EXPECT_EQ(h->sectionSize(4), floor(4));
+      // The note has given way, and the payee and the category give up no
+      // more than the balance needs to end at the right edge.
       EXPECT_EQ(h->sectionViewportPosition(3) + h->sectionSize(3), f.view->viewport()->width());
+    }
+    // A note that leaves the view is whole where the list scrolls to.
+    if (h->sectionViewportPosition(4) + h->sectionSize(4) > f.view->viewport()->width()) {
+      EXPECT_GE(h->sectionSize(4), need(4));
     }
     if (!c.categoryWhole) {
       EXPECT_LE(std::abs(h->sectionSize(1) - h->sectionSize(2)), 1);

@@ -28,6 +28,9 @@ void SetDateTimePickerViewSeconds(LNativeView view, int64_t seconds);
 void ClearDateTimePickerView(LNativeView view);
 // Whole seconds (fractions dropped); 0 for a view that is no picker.
 int64_t GetDateTimePickerViewSeconds(LNativeView view);
+// The width (points) that shows any date of the picker's format whole; 0
+// for a view that is no picker.
+int DateTimePickerViewIdealWidth(LNativeView view);
 
 // Static texts: a framed value box, and the background colour (8-bit
 // components; alpha 0 draws none).

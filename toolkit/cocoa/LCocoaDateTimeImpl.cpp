@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <algorithm>
 
 #include "foundation/LLocaleFormat.h"
@@ -137,6 +139,21 @@ void LCocoaDateTimeImpl::setDatePickerElements(unsigned elements) {
 void LCocoaDateTimeImpl::setDatePickerStyle(int style) {
   setCalendarPopup(style == kDatePickerClockAndCalendar);
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+}
+
+int LCocoaDateTimeImpl::idealWidth() const {
+  const QFontMetrics metrics(font());
+  int widest = 0;
+  for (int month = 1; month <= 12; ++month) {
+    const QDateTime sample(QDate(2028, month, 28), QTime(20, 58, 58));
+    widest = std::max(widest, metrics.horizontalAdvance(textFromDateTime(sample) + QLatin1Char(' ')));
+  }
+  // As the spin box sizes its hint: the text, room for the cursor, then
+  // what the style adds around it.
+  QStyleOptionSpinBox option;
+  initStyleOption(&option);
+  const QSize text(widest + 2, lineEdit()->sizeHint().height());
+  return style()->sizeFromContents(QStyle::CT_SpinBox, &option, text, this).width();
 }
 
 void LCocoaDateTimeImpl::handleDatePickerChanged() {
@@ -479,6 +496,11 @@ void SetDateTimePickerViewSeconds(QWidget* view, int64_t seconds) {
 
 void ClearDateTimePickerView(QWidget* view) {
   if (auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(view)) picker->setNoDate();
+}
+
+int DateTimePickerViewIdealWidth(QWidget* view) {
+  auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(view);
+  return picker ? picker->idealWidth() : 0;
 }
 
 int64_t GetDateTimePickerViewSeconds(QWidget* view) {

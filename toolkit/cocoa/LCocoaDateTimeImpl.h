@@ -56,6 +56,9 @@ class LCocoaDateTimeImpl : public QDateTimeEdit {
   void setDatePickerElements(unsigned elements);
   unsigned datePickerElements() const { return uElements; }
   void setDatePickerStyle(int style);
+  // The width (points) that shows any date of the picker's format whole:
+  // the widest month name, two-digit days and hours, its arrows and frame.
+  int idealWidth() const;
   // A change by the user: sends the date-changed command unless the
   // program is setting the value.
   void handleDatePickerChanged();

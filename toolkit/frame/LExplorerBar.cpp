@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
@@ -79,11 +81,33 @@ int LExplorerBarItem::NeededWidth() const {
   return 2 * ItemTextMargin(pBar) + static_cast<int>(std::ceil(font.MeasureTextWidth(szText)));
 }
 
+void LExplorerBarItem::ShownText(char out[kShortTextSize]) const {
+  StrlcpyUTF8(out, szText, kShortTextSize);
+  const size_t length = std::strlen(szText);
+  const size_t tail = std::min(nKeptTail, length);
+  const float room = static_cast<float>(width - 2 * ItemTextMargin(pBar));
+  if (tail == 0 || font.MeasureTextWidth(szText) <= room) return;
+  static const char kEllipsis[] = "\xE2\x80\xA6";
+  const char* kept = szText + length - tail;
+  const float keptWidth = font.MeasureTextWidth(kept);
+  std::string head(szText, length - tail);
+  while (!head.empty() && font.MeasureTextWidth((head + kEllipsis).c_str()) + keptWidth > room) {
+    // One character less (its continuation bytes, then its first), and
+    // no blank before the ellipsis.
+    while (!head.empty() && (static_cast<unsigned char>(head.back()) & 0xC0) == 0x80) head.pop_back();
+    if (!head.empty()) head.pop_back();
+    while (!head.empty() && head.back() == ' ') head.pop_back();
+  }
+  SNPrintf(out, kShortTextSize, "%s%s%s", head.c_str(), kEllipsis, kept);
+}
+
 void LExplorerBarItem::OnPaint(LPaintContext* context) {
   int margin = ItemTextMargin(pBar);
   context->SetFont(font);
   context->textColor = Opaque(bHover ? hoverColor : textColor);
-  context->DrawText(szText, kAlignLeft, kAlignTop, 1, kTrimEllipsis, static_cast<float>(margin), 0,
+  char shown[kShortTextSize];
+  ShownText(shown);
+  context->DrawText(shown, kAlignLeft, kAlignTop, 1, kTrimEllipsis, static_cast<float>(margin), 0,
                     static_cast<float>(std::max(0, width - 2 * margin)), static_cast<float>(height), true);
 }
 
@@ -377,6 +401,16 @@ bool LExplorerBar::SetItemText(int command, const char* text) {
   StrlcpyUTF8(item->szText, text ? text : "", sizeof(item->szText));
   item->InvalidateRect(0, 0, item->width, item->height);
   Relayout();
+  return true;
+}
+
+bool LExplorerBar::SetItemKeptTail(int command, size_t bytes) {
+  LExplorerBarItem* item = FindItem(command);
+  if (!item) return false;
+  if (item->nKeptTail != bytes) {
+    item->nKeptTail = bytes;
+    item->InvalidateRect(0, 0, item->width, item->height);
+  }
   return true;
 }
 

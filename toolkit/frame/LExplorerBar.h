@@ -23,7 +23,8 @@ struct LExplorerBarItemDef {
 };
 
 // An item: a line of text that sends its command when clicked; a text
-// longer than the bar is cut with an ellipsis.
+// longer than the bar is cut with an ellipsis, before its kept tail (an
+// account's balance after its name) when it has one.
 class LExplorerBarItem : public LPaintControl {
  public:
   LExplorerBarItem(LExplorerBar* bar, int id, const char* text, int command, int fontSize);
@@ -35,9 +36,15 @@ class LExplorerBarItem : public LPaintControl {
   void OnPaint(LPaintContext* context) override;
   // The width that shows the whole text, its margins included.
   int NeededWidth() const;
+  // The text as the item shows it at its width: whole when it fits, else
+  // cut with an ellipsis before the kept tail, which stays whole.
+  void ShownText(char out[kShortTextSize]) const;
 
   LExplorerBarItem* pNext = nullptr;
   char szText[kShortTextSize] = {};
+  // Bytes at the end of szText that a cut leaves whole (0: the text is cut
+  // at its end).
+  size_t nKeptTail = 0;
   int nCommand = 0;  // sent when the item is clicked
   int nControlId = 0;
   bool bVisible = true;
@@ -115,6 +122,9 @@ class LExplorerBar : public LDialog {
   void ArrangeItems(int topicIndex, const std::vector<int>& commands);
   // False when no item has the command.
   bool SetItemText(int command, const char* text);
+  // The last bytes of the item's text that a cut leaves whole: the
+  // ellipsis goes before them. False when no item has the command.
+  bool SetItemKeptTail(int command, size_t bytes);
   bool HasItem(int command);
   // The parent window's bubble tip with the text at the item.
   void ShowItemBubbleTip(int command, const char* text, int arg1, int arg2);

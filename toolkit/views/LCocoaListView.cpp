@@ -302,6 +302,13 @@ void LCocoaListViewImpl::stretchColumns() {
       if (widest == trailing) break;
       --widths[widest];
     }
+    // Columns that still leave the view are scrolled to: the trailing
+    // stretching ones then show their texts whole there, never a sliver of
+    // a cut text that a scroll bar reveals.
+    int64_t total = 0;
+    for (int width : widths) total += width;
+    if (total > room)
+      for (size_t i = trailing; i < sharers.size(); ++i) widths[i] = std::max(widths[i], sharers[i].need);
   }
   for (size_t i = 0; i < sharers.size(); ++i)
     if (h->sectionSize(sharers[i].section) != widths[i]) h->resizeSection(sharers[i].section, widths[i]);
@@ -995,6 +1002,13 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
   // and "11 Jan 2005", "-$5,006.33" and "$15,006.33".)
   constexpr size_t kMeasured = 4;
   const QFontMetricsF exact(listView->font());
+  // A bold row (a report's total) is measured in the bold font it is drawn
+  // in, and counts wider by the fonts' ratio in the estimate.
+  QFont boldFont = listView->font();
+  boldFont.setBold(true);
+  const QFontMetricsF exactBold(boldFont);
+  const float boldRatio = static_cast<float>(exactBold.horizontalAdvance(QStringLiteral("$0123456789,.")) /
+                                             std::max(1.0, exact.horizontalAdvance(QStringLiteral("$0123456789,."))));
   // Printable ASCII only: asking for DEL's advance sends Qt to the system's
   // font fallback search, whose caches stay until the process ends.
   std::array<float, 128> advances{};
@@ -1025,6 +1039,7 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
         const auto byte = static_cast<unsigned char>(text[i]);
         width += byte < 0x80 ? advances[byte] : byte >= 0xC0 ? wide : 0;
       }
+      if (boldRows.contains(record)) width *= std::max(1.0f, boldRatio);
       auto& best = longest[column];
       if (width <= best[kMeasured - 1].width) continue;
       size_t at = kMeasured - 1;
@@ -1065,8 +1080,9 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
       const char* text = rows.Text(candidate.record, column, &length);
       // The text's width to the pixel it reaches: the cell lays its text out
       // in fractions of a pixel, and cuts a text wider than its room.
+      const QFontMetricsF& metrics = boldRows.contains(candidate.record) ? exactBold : exact;
       width = std::max(width, static_cast<int>(std::ceil(
-                                  exact.horizontalAdvance(QString::fromUtf8(text, static_cast<qsizetype>(length))))) +
+                                  metrics.horizontalAdvance(QString::fromUtf8(text, static_cast<qsizetype>(length))))) +
                                   extra);
     }
     if (growOnly ? width > tableColumns[t].contentWidth : width != tableColumns[t].contentWidth) {
@@ -1565,7 +1581,10 @@ void LCocoaListViewManager::resetBackgroundColor(int row) {
 void LCocoaListViewManager::setRowStyle(int row, unsigned style) {
   const uint32_t record = recordOfRow(row);
   if (record == LListRowStore::kNoRecord) return;
-  if (style & kListRowBold)
+  // Its texts are measured again in the font they are now drawn in.
+  const bool bold = (style & kListRowBold) != 0;
+  if (bold != boldRows.contains(record)) queueMeasuring();
+  if (bold)
     boldRows.insert(record);
   else
     boldRows.remove(record);

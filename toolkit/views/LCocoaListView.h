@@ -54,7 +54,9 @@ class LCocoaListViewImpl : public LCocoaOutlineViewBase<QTableView> {
   // The stretching columns before it (a payee, a category) give way last:
   // they are cut, the widest first, towards their floors only as far as the
   // last fixed column (the balance) would end beyond the view, so that the
-  // fixed columns stay whole in view. A width the user or the program gave
+  // fixed columns stay whole in view. Trailing columns that still leave the
+  // view then take what their texts need: the list scrolls to them whole,
+  // never to a sliver of a cut text. A width the user or the program gave
   // a fixed column stays. Runs again whenever the list changes size, its
   // rows are measured, or a column is resized.
   void stretchColumns();

@@ -54,9 +54,11 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/WindowQueries.h"
 #include "testsupport/TestHome.h"
+#include "toolkit/cocoa/LCocoaPullDownListImpl.h"
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
+#include "toolkit/frame/LExplorerBar.h"
 #include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/views/LCocoaListView.h"
 
@@ -540,8 +542,8 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
     // The columns fill the visible width of a wide window. In a narrow one
     // the note gives up width down to its floor first; the balance (here of
     // ten digits) stays in view always, and a payee or category is cut only
-    // when the note is at its floor, no further than the balance needs to
-    // end at the right edge.
+    // when the note has given way (beyond the right edge it shows whole),
+    // no further than the balance needs to end at the right edge.
     int sum = 0;
     for (int t = 0; t < header->count(); ++t)
       if (!list->isColumnHidden(t)) sum += header->sectionSize(t);
@@ -561,7 +563,7 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
     if (cut) {
       auto* view = dynamic_cast<LCocoaListViewImpl*>(list);
       ASSERT_NE(view, nullptr);
-      EXPECT_EQ(header->sectionSize(kNote + 1), view->columnFloor(view->manager()->tableColumns[kNote + 1]));
+      EXPECT_GE(header->sectionSize(kNote + 1), view->columnNeed(view->manager()->tableColumns[kNote + 1]));
       EXPECT_EQ(balanceEnd, list->viewport()->width());
     }
     // Every balance whole: its text fits its column.
@@ -639,6 +641,126 @@ TEST_F(RegisterTest, AtItsNarrowestTheRegisterShowsImportedPayeesAndCategoriesWh
   // The Number column, empty, keeps its title.
   EXPECT_LT(header->sectionSize(kNumber + 1), static_cast<int>(10 * main->fCharWidthPixels));
   EXPECT_FALSE(SaveScreenshot(main, "main-window-register-imported-narrowest").empty());
+}
+
+// The main window at the first start's size on a 1600 by 1000 screen: 150
+// by 40 character cells, within the screen (at scale 2 its 800 by 500
+// points, less the frame), never below the window's minimum (there the
+// screen's width), once the resize has been laid out.
+void ResizeToFirstStart(MainDialog* main) {
+  const int width = std::max(main->nMinWidth, std::min(static_cast<int>(150 * main->fCharWidthPixels + 0.5),
+                                                       1600 - static_cast<int>(10 * Scale())));
+  const int height = std::max(main->nMinHeight, std::min(static_cast<int>(40 * main->fCharHeightPixels + 0.5),
+                                                         1000 - static_cast<int>(60 * Scale())));
+  main->ResizeWindow(width, height, false);
+  int w = 0, h = 0;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        main->GetClientSize(&w, &h);
+        return w == width;
+      },
+      5000, [] { QApplication::processEvents(); }))
+      << w << " px for " << width;
+  QApplication::processEvents();
+}
+
+// At the first start's size the filter bar keeps its controls on one row,
+// with the template's accounts and with a long account name, which the
+// selector cuts with an ellipsis while its list shows the name whole; the
+// side panel cuts a long name, never the balance after it, nor the totals'
+// figures.
+TEST_F(RegisterTest, FilterBarKeepsOneRowAndThePanelKeepsTheBalances) {
+  const struct {
+    const char* name;  // of the screenshot
+    const char* account;
+  } kCases[] = {{"main-window-filter-bar-template-accounts", "Checking Account"},
+                {"main-window-filter-bar-long-account-name", "Brokerage Long-Term Growth Portfolio"}};
+  Add(1, -1250, 1, "2024-03-02", fuel_);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Exec(std::string("UPDATE Accounts SET AcctName = '") + c.account + "', AcctStartingBal = 123456789 WHERE ID = 1");
+    ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+    ASSERT_TRUE(LAccountsTable(store_.get()).UpdateAllCurrentBalances());
+    TestMainDialog* main = Open();
+    SelectAccount(1);
+    ResizeToFirstStart(main);
+    // One row: every control's middle on the selector's, inside the window.
+    const QRect selector = Control(main, kIdAccountSelector)->geometry();
+    for (int id : {kIdAccountLabel, kIdAccountSelector, kIdPeriodLabel, kIdPeriodSelector, kIdStartDateLabel,
+                   kIdStartDate, kIdEndDateLabel, kIdEndDate}) {
+      const QRect control = Control(main, id)->geometry();
+      EXPECT_LE(std::abs(control.center().y() - selector.center().y()), 1) << "control " << id;
+      EXPECT_LE(control.right(), Control(main, id)->parentWidget()->width()) << "control " << id;
+    }
+    // The pickers show their dates whole.
+    for (int id : {kIdStartDate, kIdEndDate}) {
+      auto* picker = ControlAs<QDateTimeEdit>(main, id);
+      EXPECT_GE(picker->width(), picker->sizeHint().width()) << "picker " << id;
+    }
+    auto* accounts = ControlAs<LCocoaPullDownListImpl>(main, kIdAccountSelector);
+    ASSERT_NE(accounts, nullptr);
+    EXPECT_EQ(accounts->getSelectedItemTitle().toStdString(), c.account);
+    const std::string shownTitle = accounts->getTruncatedItemTitle().toStdString();
+    if (shownTitle != c.account) {
+      // Cut: the name's start and the ellipsis, the whole name in the list.
+      EXPECT_GE(shownTitle.size(), 8u) << shownTitle;
+      EXPECT_EQ(std::string(c.account).rfind(shownTitle.substr(0, shownTitle.size() - 3), 0), 0u) << shownTitle;
+      EXPECT_EQ(shownTitle.substr(shownTitle.size() - 3), "...");
+      EXPECT_EQ(accounts->getItemTitleAtIndex(accounts->findItemWithData(1)).toStdString(), c.account);
+      // The screenshot's check of whole titles passes over this one.
+      accounts->setProperty("titleMayBeCut", true);
+    }
+    // The panel's item ends with the balance; its name is cut when the
+    // whole text is wider than the item.
+    const LExplorerBarItem* item = main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(1));
+    ASSERT_NE(item, nullptr);
+    char shown[kShortTextSize];
+    item->ShownText(shown);
+    const std::string balance = Money(123456789 - 1250);
+    const std::string text = shown;
+    ASSERT_GE(text.size(), balance.size());
+    EXPECT_EQ(text.substr(text.size() - balance.size()), balance) << text;
+    EXPECT_EQ(text == item->szText, item->NeededWidth() <= item->width) << text << " in " << item->width << " px";
+    for (int total : {kCmdAssets, kCmdLiabilities}) {
+      const LExplorerBarItem* totalItem = main->explorerBar.FindItem(total);
+      ASSERT_NE(totalItem, nullptr);
+      totalItem->ShownText(shown);
+      EXPECT_STREQ(shown, totalItem->szText);
+    }
+    EXPECT_FALSE(SaveScreenshot(main, c.name).empty());
+    main_.reset();
+  }
+}
+
+// At the first start's size a payee as long as a statement's and a note of
+// 56 characters: the list does not scroll sideways, or when it does, the
+// note it scrolls to shows whole (never a sliver of a cut note).
+TEST_F(RegisterTest, AtTheFirstStartSizeALongNoteIsWholeWhereTheListScrollsTo) {
+  const char kLongNote[] = "Weekly shopping for the family dinner and the whole week";
+  static_assert(sizeof kLongNote - 1 == 56);
+  const int payee = AddPayee("POS 4417XXXXXXXX1234 TESCO STORES 3217");
+  const int repairs = AddCategory("Household Repairs", 0);
+  Add(1, -123456789012, 1, "2024-03-02", repairs, payee, 0, kLongNote);
+  Add(1, 98765432101, 0, "2024-03-03", fuel_, grocer_);
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  TestMainDialog* main = Open();
+  SelectAccount(1);
+  SetPeriod("2024-03-01", "2024-03-31");
+  ResizeToFirstStart(main);
+  auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(main, kIdRegister));
+  ASSERT_TRUE(list && list->manager());
+  ASSERT_TRUE(
+      WaitFor([&] { return main->GetListRowCount(kIdRegister) == 2; }, 5000, [] { QApplication::processEvents(); }));
+  QApplication::processEvents();
+  QScrollBar* across = list->horizontalScrollBar();
+  const int noteSection = kNote + 1;
+  if (across->isVisible()) {
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int noteWidth = static_cast<int>(std::ceil(QFontMetricsF(list->font()).horizontalAdvance(kLongNote)));
+    EXPECT_GE(list->header()->sectionSize(noteSection), noteWidth + margin);
+    EXPECT_GE(across->maximum(), list->columnFloor(list->manager()->tableColumns[noteSection]));
+  }
+  EXPECT_FALSE(SaveScreenshot(main, "main-window-register-long-note").empty());
 }
 
 // At the first start's size (150 by 40 character cells) and at the
@@ -749,9 +871,10 @@ TEST_F(RegisterTest, AtTheFirstStartAndTheNarrowestSizesPayeesAndCategoriesAreWh
 // category and amount whole, and every title whole beside the sort arrow,
 // sorted by any column. The date column is as wide as its widest date (or
 // its title) needs, no wider. A payee too long for the window is cut, not
-// the amounts: the note has given way to its floor first, the amounts stay
-// whole in view, and the payee gives up only what is missing for the
-// balance to end at the right edge, so the category beside it stays whole.
+// the amounts: the note has given way first (beyond the right edge, where
+// the list scrolls to, it shows whole), the amounts stay whole in view, and
+// the payee gives up only what is missing for the balance to end at the
+// right edge, so the category beside it stays whole.
 TEST_F(RegisterTest, WithAnyDateFormatAndBankPayeesDatesPayeesAndCategoriesAreWhole) {
   const std::vector<const char*> ordinary = {"Corner Grocery Market", "City Water Works", "Riverside Home Center",
                                              "Employer Payroll"};
@@ -852,11 +975,12 @@ TEST_F(RegisterTest, WithAnyDateFormatAndBankPayeesDatesPayeesAndCategoriesAreWh
         }
       }
       // The amounts end in view; when the payee is cut, the note has given
-      // way to its floor first and the balance ends at the right edge.
+      // way first: the balance ends at the right edge, and the note beyond
+      // it, where the list scrolls to, shows whole.
       const int balanceEnd = header->sectionViewportPosition(kBalance + 1) + header->sectionSize(kBalance + 1);
       EXPECT_LE(balanceEnd, list->viewport()->width());
       if (!c.payeesWhole) {
-        EXPECT_EQ(header->sectionSize(kNote + 1), view->columnFloor(view->manager()->tableColumns[kNote + 1]));
+        EXPECT_GE(header->sectionSize(kNote + 1), view->columnNeed(view->manager()->tableColumns[kNote + 1]));
         EXPECT_EQ(balanceEnd, list->viewport()->width());
       }
     }

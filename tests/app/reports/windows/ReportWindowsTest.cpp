@@ -11,7 +11,10 @@
 
 #include <QAbstractItemView>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QScreen>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -260,6 +263,45 @@ TEST_F(ReportWindows, CategoryReportShowsTheBuildersRowsAndTheBooksTotals) {
   // transfer of 50.00 not at all.
   EXPECT_NE(shown.find(" Groceries|" + Money(4000 + 2550 + 3000) + "|"), std::string::npos) << shown;
   EXPECT_NE(shown.find(" Household|" + Money(7000) + "|"), std::string::npos) << shown;
+}
+
+// With amounts in the hundreds of billions (a book of 400k transactions
+// sums to such figures) the report at its first size shows every amount
+// and total whole, a bold total in the bold font it is drawn in: the
+// money columns widen to their widest figure.
+TEST_F(ReportWindows, CategoryReportShowsHugeAmountsAndTotalsWhole) {
+  Sql("UPDATE Transactions SET Amount = -14236075826635 WHERE ID = 902;"
+      "UPDATE Transactions SET Amount = 98765432109876 WHERE ID = 907;");
+  std::vector<std::string> cut;
+  std::string total;
+  OpenCategoryReport({WhenReport([&](LReportViewWindow* w) {
+    auto* view = dynamic_cast<QTableView*>(ListOf(w, kIdReportList));
+    ASSERT_NE(view, nullptr);
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      for (int column : {1, 2}) {
+        const QModelIndex cell = model->index(row, column);
+        const QString text = cell.data(Qt::DisplayRole).toString().trimmed();
+        if (text.isEmpty()) continue;
+        const QVariant font = cell.data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+        const int room = view->columnWidth(column) - margin;
+        if (metrics.elidedText(text, Qt::ElideRight, room) != text)
+          cut.push_back(text.toStdString() + " in " + std::to_string(room) + " px, needs " +
+                        std::to_string(metrics.horizontalAdvance(text)) + (font.isValid() ? " bold" : ""));
+        if (model->index(row, 0).data(Qt::DisplayRole).toString().contains(QStringLiteral("Expense Total")) &&
+            column == 1)
+          total = text.toStdString();
+      }
+    }
+    EXPECT_FALSE(SaveScreenshot(w, "report-view-category-huge-amounts").empty());
+    Close(w);
+  })});
+  EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
+  EXPECT_EQ(total, Money(std::stoll(ExpensesBetween(
+                       ThisMonthDay(1), "date('now', 'localtime', 'start of month', '+1 month', '-1 day')"))));
+  EXPECT_EQ(total.size(), std::string("$142,360,758,301.85").size()) << total;
 }
 
 // While the figures are read the window is up at once with its title and
