@@ -276,7 +276,7 @@ LAcceleratorResult FindAccelerator(uint32_t keyValue, const LKeyToCommandMap* ta
       *command = s.command;
       return kAcceleratorCommand;
     }
-  if (keyValue == 0x3002F) return kAcceleratorHelp;
+  if (keyValue == 0x3002F || keyValue == KeyCodeValue(kKeyCodeF1)) return kAcceleratorHelp;
   const uint32_t deleteKey = KeyCodeValue(kKeyCodeDelete);
   if (asDelete == deleteKey || asDelete == (deleteKey | kKeyCommand)) {
     index = find(asDelete == deleteKey ? (deleteKey | kKeyCommand) : deleteKey, asDelete != deleteKey);

@@ -33,6 +33,7 @@ constexpr uint32_t kKeyCodeSpace = 49;
 constexpr uint32_t kKeyCodeDelete = 51;  // the key left of the backspace position: deletes backwards
 constexpr uint32_t kKeyCodeEscape = 53;
 constexpr uint32_t kKeyCodeForwardDelete = 117;
+constexpr uint32_t kKeyCodeF1 = 122;
 // The key value of a key code.
 constexpr uint32_t KeyCodeValue(uint32_t code) { return code << 24; }
 
@@ -89,7 +90,8 @@ enum LAcceleratorResult {
 };
 // The lookup of TranslateAccelerator without the window: inModalPanel tells
 // whether the window is a modal dialog (Escape then cancels it). The
-// forward-delete key also matches the rows and shortcuts of Delete.
+// forward-delete key also matches the rows and shortcuts of Delete. F1 and
+// Command-? show the window's help.
 LAcceleratorResult FindAccelerator(uint32_t keyValue, const LKeyToCommandMap* table, int count, bool inModalPanel,
                                    int* command);
 

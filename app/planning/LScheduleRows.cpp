@@ -168,21 +168,7 @@ void ListScheduleTransferAccounts(LDataStore* store, int excludedAccount, LKeyed
 }
 
 bool SplitScheduleCategory(LDataStore* store, int category, int* top, int* child) {
-  *top = *child = 0;
-  if (category == 0) return false;
-  char key[kShortTextSize];
-  KeyText(category, key);
-  LCategoriesTable categories(store);
-  LTransaction record;
-  if (!categories.GetLiveRecord(record, key)) return false;
-  const int parent = record.GetInt("Parent", 0);
-  if (parent != 0) {
-    *top = parent;
-    *child = category;
-  } else {
-    *top = category;
-  }
-  return true;
+  return GetEntryCategoryPlace(store, category, top, child);
 }
 
 bool LoadScheduledTransactionValues(LProfile* profile, const char* key, LScheduledTransactionValues* out) {

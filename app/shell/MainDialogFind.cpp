@@ -44,8 +44,9 @@ void SelectFoundRow(MainDialog* window, int list, int row) {
   window->SelectListRow(list, row);
 }
 
-// The prompt and the first search of Find over the list.
-void RunFind(MainDialog* window, int list, const char* title, const char* failure) {
+// The prompt and the first search of Find over the list. A failure names
+// the account searched in a sentence of its own when one is given.
+void RunFind(MainDialog* window, int list, const char* title, const char* failure, const char* account = nullptr) {
   if (!RunTextPromptDialog(window->szFindText, title, window->hView, "Enter the string you want to search for here.",
                            nullptr, nullptr, "OK"))
     return;
@@ -60,7 +61,12 @@ void RunFind(MainDialog* window, int list, const char* title, const char* failur
   window->bFindNext = false;
   char text[kShortTextSize];
   SNPrintf(text, sizeof text, failure, window->szFindText);
-  ShowMessageOk(window->hView, text, title);
+  LString message(text);
+  if (account) {
+    SNPrintf(text, sizeof text, " The account searched was \"%s\".", account);
+    message.Append(text);
+  }
+  ShowMessageOk(window->hView, message.c_str(), title);
 }
 
 }  // namespace
@@ -75,7 +81,9 @@ void MainDialog::OnFind() {
 
 void MainDialog::FindTransaction() {
   if (GetPullDownSelection(kIdAccountSelector) < 0) return;
-  RunFind(this, kIdRegister, "Find a transaction", "No transactions matching \"%s\" were found.");
+  char account[kShortTextSize] = "";
+  GetPullDownSelectedText(kIdAccountSelector, account);
+  RunFind(this, kIdRegister, "Find a transaction", "No transactions matching \"%s\" were found.", account);
 }
 
 void MainDialog::FindInvestment() {

@@ -246,7 +246,10 @@ void LJournalWindow::ShowContextMenu() {
 }
 
 void LJournalWindow::OnAdd() {
-  LTransactionDialog dialog(pProfile, "0", 0, -1, 0, false);
+  // A journal of deposits adds a deposit; the journal's payee or category
+  // comes preset.
+  LTransactionDialog dialog(pProfile, "0", 0, nKind == kJournalDeposits ? kTransactionDeposit : -1, 0, false);
+  PresetNewEntry(&dialog);
   if (!dialog.Run(hView)) return;
   bChanged = true;
   FillList(ParseInt64(dialog.szTransactionKey));
@@ -296,6 +299,8 @@ LCategoryJournalWindow::LCategoryJournalWindow(LProfile* profile, time_t start, 
 
 void LCategoryJournalWindow::OnHelp() { OpenWindowHelpTopic("journalcategory"); }
 
+void LCategoryJournalWindow::PresetNewEntry(LTransactionDialog* dialog) const { dialog->nPresetCategory = nKey; }
+
 const LVColDynamicGlobal* LCategoryJournalWindow::Columns() const { return kCategoryJournalColumns; }
 
 bool LCategoryJournalWindow::LoadRows(const char* from, const char* to) {
@@ -308,6 +313,8 @@ LPayeeJournalWindow::LPayeeJournalWindow(LProfile* profile, time_t start, time_t
 }
 
 void LPayeeJournalWindow::OnHelp() { OpenWindowHelpTopic("journalpayee"); }
+
+void LPayeeJournalWindow::PresetNewEntry(LTransactionDialog* dialog) const { dialog->nPresetPayee = nKey; }
 
 const LVColDynamicGlobal* LPayeeJournalWindow::Columns() const { return kPayeeJournalColumns; }
 

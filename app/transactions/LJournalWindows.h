@@ -20,6 +20,8 @@
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/views/LGuiFont.h"
 
+class LTransactionDialog;
+
 // Controls of both journals.
 constexpr int kIdJournalList = 100;
 constexpr int kIdJournalHeading = 101;
@@ -82,6 +84,8 @@ class LJournalWindow : public LFrameWindow, public LAmountListViewSorter {
   // The rows include split lines: Delete warns that a split transaction
   // goes whole.
   virtual bool ListsSplitLines() const { return false; }
+  // Presets the journal's payee or category in the dialog of a new entry.
+  virtual void PresetNewEntry(LTransactionDialog*) const {}
 
  private:
   // The keys of the selected rows.
@@ -103,6 +107,7 @@ class LCategoryJournalWindow : public LJournalWindow {
   const LVColDynamicGlobal* Columns() const override;
   bool LoadRows(const char* from, const char* to) override;
   bool ListsSplitLines() const override { return true; }
+  void PresetNewEntry(LTransactionDialog* dialog) const override;
 };
 
 class LPayeeJournalWindow : public LJournalWindow {
@@ -114,6 +119,7 @@ class LPayeeJournalWindow : public LJournalWindow {
 
  protected:
   const char* Title() const override { return "Journal - Payee Transactions"; }
+  void PresetNewEntry(LTransactionDialog* dialog) const override;
   const LVColDynamicGlobal* Columns() const override;
   bool LoadRows(const char* from, const char* to) override;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/transactions/LTransactionCodes.h"
+#include "app/transactions/LTransactionEntry.h"
 #include "datastore/LCategoriesTable.h"
 #include "datastore/LPayAccountsTable.h"
 #include "datastore/LTransactionsTable.h"
@@ -66,21 +67,7 @@ bool GetDefaultCategory(LPayAccountsTable& table, const char* key, int* top, int
   *top = *child = 0;
   LTransaction payee;
   if (!table.GetLiveRecord(payee, key)) return false;
-  char categoryKey[kShortTextSize];
-  payee.GetString("Category", "0", categoryKey);
-  const int categoryId = static_cast<int>(ParseInt64(categoryKey));
-  if (categoryId == 0) return false;
-  LCategoriesTable categories(table.pStore);
-  LTransaction category;
-  if (!categories.GetLiveRecord(category, categoryKey)) return false;
-  const int parent = category.GetInt("Parent", 0);
-  if (parent != 0) {
-    *top = parent;
-    *child = categoryId;
-  } else {
-    *top = categoryId;
-  }
-  return true;
+  return GetEntryCategoryPlace(table.pStore, payee.GetInt("Category", 0), top, child);
 }
 
 bool MovePayee(LTransactionsTable& table, int oldKey, int newKey) {

@@ -232,8 +232,24 @@ void LTransactionDialog::OnInitDialog() {
     char amount[kShortTextSize];
     FormatMoney(*pProfile, nAmount, amount, "", false);
     SetControlText(kIdEntryAmount, amount);
+    ApplyPresets();
   }
   UpdateLabels();
+}
+
+void LTransactionDialog::ApplyPresets() {
+  if ((nTransactionType != kTransactionDeposit) != bNotDeposit) {
+    bNotDeposit = nTransactionType != kTransactionDeposit;
+    FillCategoryList();
+    SelectComboItem(kIdEntryCategory, 0);
+    GetComboText(kIdEntryCategory, szCategoryText);
+  }
+  if (nPresetPayee != 0 && !bTransferMode) {
+    SelectComboByData(kIdEntryPayee, nPresetPayee);
+    OnPayeeChosen();
+  }
+  int top = 0, child = 0;
+  if (GetEntryCategoryPlace(pProfile->pStore, nPresetCategory, &top, &child)) ShowCategory(top, child);
 }
 
 void LTransactionDialog::OnDestroy() {

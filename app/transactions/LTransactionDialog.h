@@ -98,6 +98,9 @@ class LTransactionDialog
   void OnCheckNumberChanged();
   void UpdateSplitState();
   void OnSplit();
+  // A new entry: the category list of the preset type, then the preset
+  // payee and category.
+  void ApplyPresets();
 
   char szAccountKey[kShortTextSize] = {};      // the account as decimal text
   LProfile* pProfile;                          // the document; not owned
@@ -120,6 +123,12 @@ class LTransactionDialog
   // Opened by key (the journals): a reconciled transaction keeps its
   // account, amount and date.
   bool bKeepReconciledFigures = false;
+  // A new entry's payee and category, set before Run by the window that
+  // opens it (a payee's or a category's journal); 0 presets none. The payee
+  // brings its default category as a choice of it does; a category that is
+  // a child shows under its parent.
+  int nPresetPayee = 0;
+  int nPresetCategory = 0;
   // The form the save rules work on: the stored values when editing.
   LTransactionForm form;
 

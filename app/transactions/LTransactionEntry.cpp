@@ -139,6 +139,20 @@ bool GetPayeeDefaultCategory(LDataStore* store, int payee, int* top, int* child)
   return payee > 0 && GetDefaultCategory(payees, key, top, child);
 }
 
+bool GetEntryCategoryPlace(LDataStore* store, int category, int* top, int* child) {
+  *top = *child = 0;
+  if (category == 0) return false;
+  char key[kShortTextSize];
+  KeyText(category, key);
+  LCategoriesTable categories(store);
+  LTransaction record;
+  if (!categories.GetLiveRecord(record, key)) return false;
+  const int parent = record.GetInt("Parent", 0);
+  *top = parent != 0 ? parent : category;
+  *child = parent != 0 ? category : 0;
+  return true;
+}
+
 LEntryCreation AddEntryPayee(LDataStore* store, const char* name, int* key) {
   *key = 0;
   if (!name || !*name) return kEntryExists;

@@ -69,6 +69,9 @@ int FindEntrySubCategory(LDataStore* store, int parent, const char* name);
 // The payee's default category as the category boxes show it (a child gives
 // its parent and itself); false when it has none.
 bool GetPayeeDefaultCategory(LDataStore* store, int payee, int* top, int* child);
+// The category as the category boxes show it (a child gives its parent and
+// itself); false when it is no live category.
+bool GetEntryCategoryPlace(LDataStore* store, int category, int* top, int* child);
 
 // What creating a payee or category on the fly gave.
 enum LEntryCreation : int {

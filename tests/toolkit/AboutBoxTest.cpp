@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "LBuildSettings.h"
 #include "toolkit/frame/LMainWindowServices.h"
@@ -121,6 +122,38 @@ TEST(AboutBox, TabsVersionAndPictures) {
   ASSERT_TRUE(SetSharedSetting("Distributor", "Name", ""));
   ASSERT_TRUE(SetSharedSetting("Distributor", "URL", ""));
   GetMainWindowServices().getHost = nullptr;
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab switch the tabs as in the Settings sheet,
+// round from the last to the first, wherever the focus is.
+TEST(AboutBox, CtrlTabSwitchesTheTabs) {
+  auto owner = MakeShownWindow();
+  LAboutBox box;
+  auto tabs = [&] { return ControlAs<QTabBar>(&box, kIdAboutTabs); };
+  auto press = [&](Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = static_cast<QWidget*>(box.hWindow)->focusWidget();
+    PressKey(focus ? focus : static_cast<QWidget*>(box.hView), Qt::Key_Tab, modifiers);
+  };
+  std::vector<int> seen;
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        box.Run(owner->hView);
+        return true;
+      },
+      {WhenModal(&box, [&] {
+        ASSERT_EQ(tabs()->count(), 3);
+        for (int i = 0; i < 3; ++i) {
+          press(Qt::ControlModifier);
+          seen.push_back(tabs()->currentIndex());
+        }
+        EXPECT_TRUE(box.bAboutPageShown);
+        press(Qt::ControlModifier | Qt::ShiftModifier);
+        seen.push_back(tabs()->currentIndex());
+        EXPECT_FALSE(box.bAboutPageShown);
+        EXPECT_TRUE(Control(&box, kIdAboutText)->isVisible());
+        box.EndDialog(kCmdOK);
+      })}));
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 2}));
 }
 
 // Without any address the about box shows no link that would lead nowhere.

@@ -160,6 +160,29 @@ TEST_F(PrintPreview, RendersEveryPageOncePagesThroughAndPrints) {
   }
 }
 
+// Right after the window opens, before any click, the keys go to the page
+// panel and turn pages (the scroll view around it would only scroll).
+TEST_F(PrintPreview, KeysTurnPagesRightAfterOpening) {
+  NumberedPages job(3);
+  LPrintPreviewWindow window(&job, kPaperIndexA4, false);
+  auto focus = [&] { return static_cast<QWidget*>(window.hWindow)->focusWidget(); };
+  RunPreview(window, {WhenOnPage(window, 0,
+                                 [&] {
+                                   EXPECT_EQ(focus(), static_cast<QWidget*>(window.panel.PaintView()));
+                                   PressKey(focus(), Qt::Key_PageDown);
+                                 }),
+                      WhenOnPage(window, 1,
+                                 [&] {
+                                   EXPECT_EQ(StatusText(window), "Page 2 of 3");
+                                   PressKey(focus(), Qt::Key_PageUp);
+                                 }),
+                      WhenOnPage(window, 0, [&] {
+                        EXPECT_EQ(StatusText(window), "Page 1 of 3");
+                        PressKey(focus(), Qt::Key_Escape);
+                      })});
+  EXPECT_FALSE(window.IsLive());
+}
+
 TEST_F(PrintPreview, ThePageIsCentredOnGreyOrScrolledFromItsLeftEdge) {
   NumberedPages job(1);
   LPrintPreviewWindow window(&job, kPaperIndexLetter, false);

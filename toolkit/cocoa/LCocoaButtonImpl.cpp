@@ -197,9 +197,15 @@ void LCocoaButtonImpl::setState(int state) {
 }
 
 bool LCocoaButtonImpl::performKeyEquivalent(QKeyEvent* event) {
-  if (sKeyEquivalent.isEmpty() || !isEnabled() || !isVisible()) return false;
+  if (!isEnabled() || !isVisible()) return false;
   Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
   if (mods != Qt::NoModifier) return false;
+  // F1 is the Help button's key in every window that shows one.
+  if (event->key() == Qt::Key_F1 && isTypeHelpButton()) {
+    click();
+    return true;
+  }
+  if (sKeyEquivalent.isEmpty()) return false;
   bool match = false;
   if (sKeyEquivalent == QLatin1String("\r"))
     match = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -115,7 +115,8 @@ class LCocoaButtonImpl : public QAbstractButton {
   // The key that clicks the button: "\r" (Return) or "\x1b" (Escape).
   const QString& keyEquivalent() const { return sKeyEquivalent; }
   void setKeyEquivalent(const QString& key) { sKeyEquivalent = key; }
-  // Clicks the button when the key is its key equivalent.
+  // Clicks the button when the key is its key equivalent, or F1 for a Help
+  // button.
   bool performKeyEquivalent(QKeyEvent* event);
 
   void handleCustomDrawWith(LCoolButtonContainer* container);

@@ -71,7 +71,7 @@ LCocoaWindowBase::LCocoaWindowBase(const QRect& contentRect, unsigned styleMask,
   frameWatch.setInterval(20);
   QObject::connect(&frameWatch, &QTimer::timeout, this, [this] {
     noteFrame();
-    if (!bFitWhenFramed || !isVisible() || ++nFrameWatchTicks >= 150) frameWatch.stop();
+    if (!(bFitWhenFramed || bCentreWhenFramed) || !isVisible() || ++nFrameWatchTicks >= 150) frameWatch.stop();
   });
 }
 
@@ -142,10 +142,16 @@ void LCocoaWindowBase::moveEvent(QMoveEvent* event) {
 void LCocoaWindowBase::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   noteFrame();
-  if (bFitWhenFramed) {
+  if (bFitWhenFramed || bCentreWhenFramed) {
     nFrameWatchTicks = 0;
     frameWatch.start();
   }
+}
+
+void LCocoaWindowBase::centreAgainWhenFramed(LCocoaWindowBase* parent) {
+  bCentreWhenFramed = frameGeometry() == geometry();
+  assumedFrameMargins = frameMargins();
+  pCentreParent = parent;
 }
 
 QMargins LCocoaWindowBase::frameMargins() const {
@@ -168,9 +174,19 @@ void LCocoaWindowBase::placeClient(const QRect& client) {
 }
 
 void LCocoaWindowBase::noteFrame() {
-  const QRect outer = frameGeometry(), inner = geometry();
-  if (!isVisible() || outer == inner) return;
+  QRect outer = frameGeometry();
+  if (!isVisible() || outer == geometry()) return;
   LastSeenFrameMargins() = frameMargins();
+  if (bCentreWhenFramed) {
+    bCentreWhenFramed = false;
+    if (frameMargins() != assumedFrameMargins) {
+      if (pCentreParent)
+        CenterNativeWindowOnWindow(this, pCentreParent);
+      else
+        CenterNativeWindowOnScreen(this);
+      outer = frameGeometry();
+    }
+  }
   if (!bFitWhenFramed) return;
   bFitWhenFramed = false;
   const QRect visible = VisibleFrameOf(this);
@@ -732,12 +748,14 @@ void MoveFrameTo(LCocoaWindowBase* window, const LPixelRect& place) {
 }  // namespace
 
 void CenterNativeWindowOnScreen(LCocoaWindowBase* window) {
+  window->centreAgainWhenFramed(nullptr);
   const LPixelRect area = ToPixelRect(VisibleFrameOf(window));
   const QSize outer = OuterFrameOf(window).size();
   MoveFrameTo(window, PlaceOverOwner(area, area.top, outer.width(), outer.height(), area));
 }
 
 void CenterNativeWindowOnWindow(LCocoaWindowBase* window, LCocoaWindowBase* parent) {
+  window->centreAgainWhenFramed(parent);
   const QSize outer = OuterFrameOf(window).size();
   // The menu bar and toolbar that head the client area of the owner, or of
   // the window it belongs to in turn (a dialog over a dialog over the main

@@ -81,6 +81,12 @@ class LCocoaWindowBase : public QWidget {
   // points. When the frame around it is not known yet, the window is pulled
   // into the screen's visible area, frame and all, once it is.
   void placeClient(const QRect& client);
+  // The window was centred (over the parent, or on the screen when null)
+  // before the window manager framed it, with the frame of the last window
+  // framed: it is centred again with its own frame once that is known, so
+  // that it opens at the same place each time (a dialog's frame may differ
+  // from the main window's, as openbox draws no grip under a fixed size).
+  void centreAgainWhenFramed(LCocoaWindowBase* parent);
   bool isMiniaturized() const { return isMinimized(); }
   bool isZoomed() const { return isMaximized(); }
   void zoom();
@@ -142,6 +148,11 @@ class LCocoaWindowBase : public QWidget {
   // placeClient did not know the frame: the window is fitted into the screen
   // once the window manager has drawn it.
   bool bFitWhenFramed = false;
+  // centreAgainWhenFramed is waiting for the frame, which differs from the
+  // one assumed in the centring when the window manager draws it.
+  bool bCentreWhenFramed = false;
+  QMargins assumedFrameMargins;
+  QPointer<LCocoaWindowBase> pCentreParent;  // null: on the screen
   // The window manager frames a shown window a moment later and says so by
   // no event of its own: while the fitting waits, this looks again.
   QTimer frameWatch;

@@ -2,9 +2,11 @@
 #include "toolkit/frame/LCocoaFrameServices.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QTabBar>
 #include <QToolTip>
 #include <QUrl>
@@ -50,6 +52,40 @@ class LCocoaLinkLabel : public QLabel {
   QUrl url;          // empty when the link has no web address
 };
 
+// A tab bar that, as the property sheets' tab views do, takes Ctrl+Tab and
+// Ctrl+Shift+Tab typed anywhere in its window (once no control kept them)
+// to the next or the previous enabled tab, round from the last to the first.
+class LCocoaTabBar : public QTabBar {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != hWatchedWindow || event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (!tab || !(key->modifiers() & Qt::ControlModifier) || count() < 2 || !isVisible()) return false;
+    const int step = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+    for (int pass = 1, n = count(); pass < n; ++pass) {
+      const int index = ((currentIndex() + step * pass) % n + n) % n;
+      if (!isTabEnabled(index)) continue;
+      setCurrentIndex(index);
+      break;
+    }
+    return true;
+  }
+
+ protected:
+  // The window is known once the bar is shown in it.
+  void showEvent(QShowEvent* event) override {
+    QTabBar::showEvent(event);
+    if (window() == hWatchedWindow) return;
+    if (hWatchedWindow) hWatchedWindow->removeEventFilter(this);
+    hWatchedWindow = window();
+    hWatchedWindow->installEventFilter(this);
+  }
+
+ private:
+  QPointer<QWidget> hWatchedWindow;  // the window whose keys the bar watches; null before it is shown
+};
+
 }  // namespace
 
 LGuiColorAlpha GetDesktopColor(int role) {
@@ -67,7 +103,7 @@ LGuiColorAlpha GetDesktopColor(int role) {
 bool HasViewToolTip(QWidget* view) { return view && !view->toolTip().isEmpty(); }
 
 QWidget* NewTabBarView(LWindow* window, int id, int command) {
-  auto* tabs = new QTabBar();
+  auto* tabs = new LCocoaTabBar();
   tabs->setDrawBase(false);
   tabs->setExpanding(false);
   SetViewTag(tabs, id);

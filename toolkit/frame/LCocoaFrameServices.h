@@ -17,7 +17,9 @@ LGuiColorAlpha GetDesktopColor(int role);
 // The view carries a tool tip (SetViewToolTip, LCocoaPageServices.h, sets it).
 bool HasViewToolTip(LNativeView view);
 
-// A tab bar with the id whose selection sends the command to the window.
+// A tab bar with the id whose selection sends the command to the window;
+// Ctrl+Tab and Ctrl+Shift+Tab in its window select the next and the
+// previous tab, as in a property sheet.
 LNativeView NewTabBarView(LWindow* window, int id, int command);
 void AddTabBarTab(LNativeView tabs, const char* title);
 void RemoveTabBarTab(LNativeView tabs, int index);

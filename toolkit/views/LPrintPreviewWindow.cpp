@@ -147,6 +147,9 @@ void LPrintPreviewWindow::OnInitDialog() {
   panel.nPaperIndex = nPaperIndex;
   panel.pPages = &pages;
   panel.Attach(this, kIdPreviewPanel);
+  // The panel has the focus from the start: its keys turn pages at once
+  // (the scroll view around it would only scroll the page).
+  if (LNativeView view = panel.PaintView(); view && hWindow) SetNativeWindowFirstResponder(hWindow, view);
   // 6.-8. Every page now; the first shown once the window has settled.
   RenderPages();
   SetTimer(kTimerShowPage, 100);

@@ -6,6 +6,7 @@
 // selected account and row; the first start's account set-up.
 #include <QLineEdit>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "toolkit/LFilePanels.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/cocoa/LCocoaDialogServices.h"
+#include "toolkit/frame/LMainWindowServices.h"
 
 namespace pwtest {
 namespace {
@@ -194,6 +196,58 @@ TEST_F(DataCommands, WindowCommandsOpenTheirWindows) {
     main->SelectListRow(kIdInvestmentList, 0);
     EXPECT_EQ(opened(c.command), c.seen) << c.command;
   }
+}
+
+// F1 opens the window's help topic in every window with a Help button, as
+// the button does, wherever the focus is: a record dialog, a list window,
+// the Settings sheet (its first page), the report period dialog and the
+// report window its OK opens.
+TEST_F(DataCommands, F1OpensEachWindowsHelpTopic) {
+  static std::vector<std::string> topics;
+  GetMainWindowServices().openHelpTopic = [](const char* topic) { topics.push_back(topic); };
+  // A payment of today, for the category report to show.
+  const std::time_t now = std::time(nullptr);
+  char today[16], key[kShortTextSize];
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+  const int category = std::stoi(Sql("SELECT MIN(ID) FROM Categories WHERE ID > 0;"));
+  ASSERT_TRUE(LTransactionsTable(main->profile.pStore)
+                  .InsertTransaction(key, {.nAccount = 1, .nAmount = -100, .nCategory = category, .szDate = today}));
+  struct Case {
+    int command;
+    std::vector<std::string> expected;  // the topic of each window in turn
+  };
+  for (const Case& c : {Case{kCmdAddBankAccount, {"dlgaddaccount"}}, Case{kCmdPayees, {"payeedlg"}},
+                        Case{kCmdSettings, {"regional"}}, Case{kCmdReportByCategory, {"reportperiod", "reportview"}}}) {
+    topics.clear();
+    std::string lastTitle;
+    auto title = [] { return LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString(); };
+    std::vector<Step> steps;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      const bool more = i + 1 < c.expected.size();
+      steps.push_back(When([&] { return ModalWindow() != nullptr && title() != lastTitle; },
+                           [&, more] {
+                             LWindow* window = ModalWindow();
+                             lastTitle = title();
+                             QWidget* focus = static_cast<QWidget*>(window->hWindow)->focusWidget();
+                             PressKey(focus ? focus : static_cast<QWidget*>(window->hView), Qt::Key_F1);
+                             if (more)
+                               Click(Control(window, kCmdOK));
+                             else if (auto* dialog = dynamic_cast<LDialog*>(window))
+                               dialog->EndDialog(2);
+                             else
+                               window->PostCommand(kCmdFrameClose);
+                           }));
+    }
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->OnCommand(c.command, 0);
+          return true;
+        },
+        std::move(steps)))
+        << c.command;
+    EXPECT_EQ(topics, c.expected) << c.command;
+  }
+  GetMainWindowServices().openHelpTopic = nullptr;
 }
 
 // Accounts added from the side panel show at once under their own topic, in

@@ -1000,6 +1000,44 @@ TEST(ProgramWindow, TheBuiltProgramOpensItsDialogsOverItsWindowBelowItsBars) {
   }
 }
 
+// On a real display under the window manager, in the built program: Add
+// Transaction opens at the same place each time, the first time too (its
+// frame, without the main window's grip, is known only once it is shown).
+TEST(ProgramWindow, TheBuiltProgramOpensADialogAtTheSamePlaceEachTime) {
+  InputDesktop desktop(1280, 720);
+  ASSERT_EQ(desktop.Problem(), "");
+  Display* display = desktop.display;
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  ASSERT_FALSE(run.Settled().isNull());
+  std::vector<Area> frames;
+  for (int i = 0; i < 4; ++i) {
+    desktop.input.Key(XK_n, true);
+    Window dialog = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction")) != 0; },
+        30000));
+    ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, dialog); }, 30000));
+    ASSERT_FALSE(run.Settled().isNull());
+    frames.push_back(FrameOf(display, dialog));
+    desktop.input.Key(XK_Escape);
+    ASSERT_TRUE(
+        WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30000));
+    ASSERT_FALSE(run.Settled().isNull());
+  }
+  // At a scale above 1 the program places in whole points: a frame of an
+  // odd number of pixels leaves the centre a pixel less exact.
+  const double slack = desktop.scale - 1;
+  for (size_t i = 1; i < frames.size(); ++i) {
+    SCOPED_TRACE("opening " + std::to_string(i));
+    EXPECT_NEAR(frames[i].x, frames[0].x, slack);
+    EXPECT_NEAR(frames[i].y, frames[0].y, slack);
+    EXPECT_EQ(frames[i].width, frames[0].width);
+    EXPECT_EQ(frames[i].height, frames[0].height);
+  }
+  EXPECT_EQ(run.Close(), 0) << run.output;
+}
+
 // Whether the window says it is a tool tip.
 bool IsToolTipWindow(Display* display, Window window) {
   Atom type = 0;

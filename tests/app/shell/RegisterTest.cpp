@@ -1404,10 +1404,20 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   // After the exhausted search, Find Next starts at the top again.
   main->SendCommand(kCmdFindNext);
   EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), Shown("2024-01-10"));
-  // Blanks only: trimmed to nothing and reported.
+  // Blanks only: trimmed to nothing and reported, with the account searched.
+  auto notFound = [](const char* text, int account) {
+    const std::string name =
+        Sql(UserDataFile(), "SELECT AcctName FROM Accounts WHERE ID = " + std::to_string(account) + ";");
+    return "Find a transaction|No transactions matching \"" + std::string(text) +
+           "\" were found. The account searched was \"" + name + "\".";
+  };
   gPromptAnswer = "   ";
-  EXPECT_EQ(CommandAnswer(main, 3006), "Find a transaction|No transactions matching \"\" were found.");
+  EXPECT_EQ(CommandAnswer(main, 3006), notFound("", 1));
   EXPECT_FALSE(main->bFindNext);
+  // The grocer's rows are Checking's: searched in Savings, that account is named.
+  SelectAccount(2);
+  gPromptAnswer = "Grocer";
+  EXPECT_EQ(CommandAnswer(main, 3006), notFound("Grocer", 2));
 }
 
 // Whatever moves the register's selection (the keys of the main window, Find,

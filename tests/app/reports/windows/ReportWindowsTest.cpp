@@ -646,6 +646,44 @@ TEST_F(ReportWindows, ControlNInTheJournalOpensANewTransaction) {
   EXPECT_EQ(Sql("SELECT count(*) FROM Transactions;"), before);
 }
 
+// Add in a payee's journal presets that payee, in a category's journal that
+// category (a journal of deposits adds a deposit): the row saved after only
+// an amount was typed has them.
+TEST_F(ReportWindows, AddInAJournalPresetsItsPayeeOrCategory) {
+  struct Case {
+    bool payee;            // a payee's journal, else a category's
+    int key;               // the journal's payee or category
+    int kind;              // kJournalPayments or kJournalDeposits
+    const char* expected;  // PayAccount|Category|TransactionType|Amount of the new row
+  };
+  const LReportPeriod month = ThisMonth();
+  for (const Case& c : {Case{true, kShop, kJournalPayments, "601|0|4|-1234"},
+                        Case{false, kGroceries, kJournalPayments, "0|501|4|-1234"},
+                        Case{false, kSalary, kJournalDeposits, "0|503|0|1234"}}) {
+    SCOPED_TRACE(c.key);
+    std::unique_ptr<LJournalWindow> journal;
+    if (c.payee)
+      journal = std::make_unique<LPayeeJournalWindow>(&main->profile, month.tStart, month.tEnd, c.key, c.kind);
+    else
+      journal = std::make_unique<LCategoryJournalWindow>(&main->profile, month.tStart, month.tEnd, c.key, c.kind);
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          journal->Run(main->hView);
+          return true;
+        },
+        {WhenWindow<LJournalWindow>([](LJournalWindow* j) { Click(ToolButton(j, kCmdJournalAdd)); }),
+         WhenWindow<LTransactionDialog>([](LTransactionDialog* d) {
+           Type(d, kIdEntryAmount, "12.34");
+           Click(Control(d, kCmdOK));
+         }),
+         WhenWindow<LJournalWindow>(
+             [](LJournalWindow* j) { PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape); })}));
+    EXPECT_EQ(Sql("SELECT PayAccount, Category, TransactionType, Amount FROM Transactions WHERE ABS(Amount) = 1234;"),
+              c.expected);
+    Sql("DELETE FROM Transactions WHERE ABS(Amount) = 1234;");
+  }
+}
+
 // The category journal, taller by default than the screen, opens whole on
 // it with no saved place: its frame, status bar and all, inside the work
 // area.
