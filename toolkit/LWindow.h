@@ -626,8 +626,9 @@ void EnableView(LNativeView view, bool enable);
 void ResetToolTips(LNativeView view);
 void ActivateWindowOfView(LNativeView view);
 void BringWindowOfViewToFront(LNativeView view);
-// The control with the id among the direct subviews of the view; NULL when
-// none.
+// The control with the id among the direct subviews of the view (and those
+// of its radio groups, up-down inputs and the button row of a window whose
+// content scrolls); NULL when none.
 LNativeView FindControlById(LNativeView view, int id);
 double GetBackingScaleFactor(LNativeView view);
 // Shows or hides a control (a radio button together with its group).

@@ -318,9 +318,14 @@ void LDialog::PlaceStandardButtons(int x, int y, int width, int height) {
   int charW = RoundPixels(2 * fCharWidthPixels);
   int rowHeight = RoundPixels(1.23 * fCharHeightPixels);
   int rowY = y + height - rowHeight - RoundPixels(0.94 * fCharHeightPixels);
-  if (FindControlById(hView, kIdButtonSeparator))
-    MoveControl(kIdButtonSeparator, charW, rowY - RoundPixels(fCharHeightPixels), width - 2 * charW,
-                RoundPixels(2 * s));
+  // The row's top: its separator, else a little above the buttons' bezels.
+  int rowTop = rowY - RoundPixels(0.4 * fCharHeightPixels);
+  if (FindControlById(hView, kIdButtonSeparator)) {
+    rowTop = rowY - RoundPixels(fCharHeightPixels);
+    MoveControl(kIdButtonSeparator, charW, rowTop, width - 2 * charW, RoundPixels(2 * s));
+  }
+  // The row stays in sight should the window's content have to scroll.
+  if (bTopLevel && hWindow) SetNativeWindowButtonRowTop(hWindow, (rowTop - GetToolbarHeight(hView)) / s);
   if (FindControlById(hView, kCmdHelp)) MoveControl(kCmdHelp, std::max(x + charW, charW), rowY, rowHeight, rowHeight);
   int right = width - charW;
   int minimumWidth = static_cast<int>(96 * s);

@@ -15,6 +15,7 @@
 #include "toolkit/cocoa/LCocoaViewBase.h"
 #include "toolkit/cocoa/LCocoaScrollView.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/views/LPaintControl.h"
 
 namespace {
@@ -186,12 +187,19 @@ void ResetToolTips(QWidget* view) {
 
 namespace {
 
+// A view whose subviews count as the window view's own: a radio group, an
+// up-down input, the button row of a scrolling window.
+bool HoldsWindowControls(QWidget* view) {
+  return IsRadioGroupView(view) || IsUpDownView(view) || dynamic_cast<LCocoaButtonStrip*>(view);
+}
+
 QWidget* ScanForControl(QWidget* view, int id) {
   for (QWidget* widget : Subviews(view)) {
     if (HasViewTag(widget) && GetViewTag(widget) == id) return widget;
     // Radio buttons sit one level down, in their group; the number field of
-    // an up-down input in the input.
-    if (IsRadioGroupView(widget) || IsUpDownView(widget))
+    // an up-down input in the input; the buttons of a scrolling window's
+    // button row in the row.
+    if (HoldsWindowControls(widget))
       for (QWidget* child : Subviews(widget))
         if (HasViewTag(child) && GetViewTag(child) == id) return child;
   }
@@ -206,8 +214,7 @@ bool StillFound(const LFoundControl& found, QWidget* view, int id) {
     return false;
   QWidget* parent = control->parentWidget();
   if (!parent) return false;
-  if (parent != view &&
-      (parent->parentWidget() != view || parent->isWindow() || !(IsRadioGroupView(parent) || IsUpDownView(parent))))
+  if (parent != view && (parent->parentWidget() != view || parent->isWindow() || !HoldsWindowControls(parent)))
     return false;
   // Tags change only through SetViewTag, which a changed generation shows.
   return true;

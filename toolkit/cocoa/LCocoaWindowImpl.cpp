@@ -14,6 +14,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QEventLoop>
+#include <QRegion>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -61,6 +65,14 @@ QRect VisibleFrameOf(QWidget* window) {
 
 }  // namespace
 
+LCocoaButtonStrip::LCocoaButtonStrip(QWidget* contentView) : QWidget(contentView) {}
+
+void LCocoaButtonStrip::paintEvent(QPaintEvent* event) {
+  // Opaque over the content that scrolls behind it.
+  QPainter painter(this);
+  painter.fillRect(event->rect(), palette().color(QPalette::Window));
+}
+
 LCocoaWindowBase::LCocoaWindowBase(const QRect& contentRect, unsigned styleMask, bool isPanel)
     : QWidget(nullptr, isPanel ? Qt::Dialog : Qt::Window), uStyleMask(styleMask), bPanel(isPanel) {
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -98,7 +110,12 @@ void LCocoaWindowBase::setContentView(QWidget* view) {
   }
   pContentView = view;
   if (view) {
-    view->setParent(this);
+    if (pScroller) {
+      pScroller->setWidget(view);
+      view->resize(contentWanted);
+    } else {
+      view->setParent(this);
+    }
     view->show();
     layoutChildren();
   }
@@ -125,7 +142,92 @@ int LCocoaWindowBase::toolbarHeight() const { return isToolbarVisible() ? pToolb
 void LCocoaWindowBase::layoutChildren() {
   int th = toolbarHeight();
   if (pToolbar) pToolbar->setGeometry(0, 0, width(), th);
-  if (pContentView) pContentView->setGeometry(0, th, width(), height() - th);
+  // A scrolling content view keeps its own size inside the scroller.
+  if (pScroller)
+    pScroller->setGeometry(0, th, width(), height() - th);
+  else if (pContentView)
+    pContentView->setGeometry(0, th, width(), height() - th);
+}
+
+void LCocoaWindowBase::fitClientInto(const QSize& room) {
+  if (room.width() < 1 || room.height() < 1 || isMaximized() || isFullScreen()) return;
+  clientRoom = room;
+  if (uStyleMask & kWindowStyleResizable) {
+    // A minimum size the screen cannot hold gives way too.
+    const QSize limit = minimumSize().boundedTo(room);
+    if (limit != minimumSize()) setMinimumSize(limit);
+    if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
+    return;
+  }
+  const int th = toolbarHeight();
+  const QSize want = pScroller ? contentWanted : QSize(width(), height() - th);
+  const bool tall = want.height() + th > room.height(), wide = want.width() > room.width();
+  if (!pScroller && !tall && !wide) return;
+  // The scroll bars take their room inside the window.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const QSize client(std::min(want.width() + (tall ? bar : 0), room.width()),
+                     std::min(want.height() + th + (wide ? bar : 0), room.height()));
+  if (!pScroller) startScrolling(want);
+  setFixedSize(client);
+  layoutChildren();
+  placeButtonStrip();
+}
+
+void LCocoaWindowBase::startScrolling(const QSize& content) {
+  if (!pContentView) return;
+  contentWanted = content;
+  auto* scroller = new QScrollArea(this);  // owned by the window
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(false);
+  scroller->setWidget(pContentView);
+  pContentView->resize(content);
+  pContentView->show();
+  pScroller = scroller;
+  scroller->viewport()->installEventFilter(this);
+  pContentView->installEventFilter(this);
+  for (QScrollBar* bar : {scroller->verticalScrollBar(), scroller->horizontalScrollBar()}) {
+    QObject::connect(bar, &QScrollBar::valueChanged, this, [this] { placeButtonStrip(); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, this, [this] { placeButtonStrip(); });
+  }
+  scroller->show();
+  gatherButtonRow();
+}
+
+void LCocoaWindowBase::setButtonRowTop(int top) {
+  nButtonRowTop = top;
+  gatherButtonRow();
+}
+
+void LCocoaWindowBase::gatherButtonRow() {
+  if (!pScroller || !pContentView || nButtonRowTop < 0) return;
+  if (!pButtonStrip) pButtonStrip = new LCocoaButtonStrip(pContentView);  // owned by the content view
+  for (QWidget* control : Subviews(pContentView)) {
+    if (control == pButtonStrip.data() || control->geometry().top() < nButtonRowTop) continue;
+    const bool hidden = control->isHidden();
+    control->setParent(pButtonStrip);
+    if (!hidden) control->show();
+  }
+  pButtonStrip->show();
+  placeButtonStrip();
+}
+
+void LCocoaWindowBase::placeButtonStrip() {
+  if (!pButtonStrip || !pScroller || !pContentView) return;
+  const QSize content = pContentView->size(), shown = pScroller->viewport()->size();
+  // The strip's bottom right corner at that of the visible part (where OK and
+  // Cancel are), never beyond the content's own.
+  const int right = std::min(0, pScroller->horizontalScrollBar()->value() + shown.width() - content.width());
+  const int bottom = std::min(0, pScroller->verticalScrollBar()->value() + shown.height() - content.height());
+  pButtonStrip->setGeometry(right, bottom, content.width(), content.height());
+  pButtonStrip->setMask(QRegion(0, nButtonRowTop, content.width(), std::max(1, content.height() - nButtonRowTop)));
+  pButtonStrip->raise();
+}
+
+bool LCocoaWindowBase::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && pScroller &&
+      (watched == pScroller->viewport() || watched == pContentView.data()))
+    placeButtonStrip();
+  return QWidget::eventFilter(watched, event);
 }
 
 void LCocoaWindowBase::resizeEvent(QResizeEvent* event) {
@@ -161,15 +263,28 @@ QMargins LCocoaWindowBase::frameMargins() const {
                   outer.bottom() - inner.bottom());
 }
 
-void LCocoaWindowBase::placeClient(const QRect& client) {
+void LCocoaWindowBase::fitWhenFramed() {
   bFitWhenFramed = frameGeometry() == geometry() && LastSeenFrameMargins().isNull();
+  if (bFitWhenFramed && isVisible() && !frameWatch.isActive()) {
+    nFrameWatchTicks = 0;
+    frameWatch.start();
+  }
+}
+
+void LCocoaWindowBase::placeClient(const QRect& client) {
+  // A place smaller than the minimum size (saved on a larger screen, fitted
+  // to this one) wins over it.
+  if (uStyleMask & kWindowStyleResizable) setMinimumSize(minimumSize().boundedTo(client.size()));
   setContentSize(QSize(client.width(), std::max(1, client.height() - toolbarHeight())));
   // The geometry of a top-level widget is that of its client area, wherever
   // the window manager puts the frame.
   setGeometry(QRect(client.topLeft(), size()));
-  if (bFitWhenFramed && isVisible() && !frameWatch.isActive()) {
-    nFrameWatchTicks = 0;
-    frameWatch.start();
+  fitWhenFramed();
+  // A window that keeps its own size fits into the screen as a centred one
+  // does.
+  if (!bFitWhenFramed) {
+    const QRect visible = VisibleFrameOf(this);
+    if (!visible.isEmpty()) fitClientInto(visible.size().shrunkBy(frameMargins()));
   }
 }
 
@@ -192,12 +307,7 @@ void LCocoaWindowBase::noteFrame() {
   const QRect visible = VisibleFrameOf(this);
   if (isMaximized() || isFullScreen() || visible.isEmpty() || visible.contains(outer)) return;
   const QMargins m = frameMargins();
-  const QSize room(visible.width() - m.left() - m.right(), visible.height() - m.top() - m.bottom());
-  // A minimum size the screen cannot hold gives way too.
-  if (minimumWidth() > room.width() || minimumHeight() > room.height())
-    setMinimumSize(std::min(minimumWidth(), room.width()), std::min(minimumHeight(), room.height()));
-  if (width() > room.width() || height() > room.height())
-    resize(std::min(width(), room.width()), std::min(height(), room.height()));
+  fitClientInto(QSize(visible.width() - m.left() - m.right(), visible.height() - m.top() - m.bottom()));
   const QSize frame(width() + m.left() + m.right(), height() + m.top() + m.bottom());
   move(std::clamp(outer.left(), visible.left(), visible.left() + visible.width() - frame.width()),
        std::clamp(outer.top(), visible.top(), visible.top() + visible.height() - frame.height()));
@@ -315,10 +425,19 @@ double LCocoaWindowBase::backingScaleFactor() const {
 
 void LCocoaWindowBase::setContentSize(const QSize& size) {
   QSize total(size.width(), size.height() + toolbarHeight());
+  if (pScroller) {
+    // The content takes the size; the window stays within its room.
+    contentWanted = size;
+    if (pContentView) pContentView->resize(size);
+    fitClientInto(clientRoom);
+    return;
+  }
   if (uStyleMask & kWindowStyleResizable)
     resize(total);
   else
     setFixedSize(total);
+  // A window fitted once stays within the room it had.
+  if (clientRoom.isValid() && !(uStyleMask & kWindowStyleResizable)) fitClientInto(clientRoom);
   // A hidden window gets its resize event only when shown: the content
   // view takes the new size now, so that it can be laid out before.
   layoutChildren();
@@ -704,6 +823,10 @@ void GetNativeWindowFrameSize(LCocoaWindowBase* window, int* width, int* height)
   *height = window->frameGeometry().height();
 }
 
+void SetNativeWindowButtonRowTop(LCocoaWindowBase* window, double top) {
+  window->setButtonRowTop(static_cast<int>(std::floor(top)));
+}
+
 void ResizeNativeWindow(LCocoaWindowBase* window, LMacWindowManager* manager, int width, int height) {
   if (window->isFullScreen()) window->toggleFullScreen();
   double s = window->backingScaleFactor();
@@ -732,31 +855,30 @@ QRect OuterFrameOf(const LCocoaWindowBase* window) {
   return window->geometry().adjusted(-m.left(), -m.top(), m.right(), m.bottom());
 }
 
-// Moves the window's frame to the place; a resizable window larger than the
-// place shrinks to it (and its minimum size with it).
-void MoveFrameTo(LCocoaWindowBase* window, const LPixelRect& place) {
-  const QSize outer = OuterFrameOf(window).size();
-  const int width = window->width() - std::max(0, outer.width() - place.Width());
-  const int height = window->height() - std::max(0, outer.height() - place.Height());
-  if ((window->styleMask() & kWindowStyleResizable) && (width < window->width() || height < window->height())) {
-    window->setMinimumSize(std::min(window->minimumWidth(), width), std::min(window->minimumHeight(), height));
-    window->resize(width, height);
-  }
-  window->move(place.left, place.top);
+// Fits the window into the work area (fitClientInto), and again once its
+// frame is known; answers the size of its frame now.
+QSize FitFrameInto(LCocoaWindowBase* window, const QRect& area) {
+  window->fitClientInto(area.size().shrunkBy(window->frameMargins()));
+  window->fitWhenFramed();
+  return OuterFrameOf(window).size();
 }
+
+void MoveFrameTo(LCocoaWindowBase* window, const LPixelRect& place) { window->move(place.left, place.top); }
 
 }  // namespace
 
 void CenterNativeWindowOnScreen(LCocoaWindowBase* window) {
   window->centreAgainWhenFramed(nullptr);
-  const LPixelRect area = ToPixelRect(VisibleFrameOf(window));
-  const QSize outer = OuterFrameOf(window).size();
+  const QRect visible = VisibleFrameOf(window);
+  const LPixelRect area = ToPixelRect(visible);
+  const QSize outer = FitFrameInto(window, visible);
   MoveFrameTo(window, PlaceOverOwner(area, area.top, outer.width(), outer.height(), area));
 }
 
 void CenterNativeWindowOnWindow(LCocoaWindowBase* window, LCocoaWindowBase* parent) {
   window->centreAgainWhenFramed(parent);
-  const QSize outer = OuterFrameOf(window).size();
+  const QRect visible = VisibleFrameOf(parent);
+  const QSize outer = FitFrameInto(window, visible);
   // The menu bar and toolbar that head the client area of the owner, or of
   // the window it belongs to in turn (a dialog over a dialog over the main
   // window); with none, nothing more than the centre is asked.
@@ -767,5 +889,5 @@ void CenterNativeWindowOnWindow(LCocoaWindowBase* window, LCocoaWindowBase* pare
       break;
     }
   MoveFrameTo(window, PlaceOverOwner(ToPixelRect(OuterFrameOf(parent)), barsBottom, outer.width(), outer.height(),
-                                     ToPixelRect(VisibleFrameOf(parent))));
+                                     ToPixelRect(visible)));
 }

@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,6 +19,20 @@
 
 class LWindow;
 class QEventLoop;
+
+// The button row of a window whose content scrolls: a child of the content
+// view that holds the controls at and below the row's top and keeps them at
+// the bottom of the part in sight. It spans the whole content view, shifted
+// up by what the scroll leaves below the visible part, so that its children
+// keep the content view's coordinates; only the row (its mask) is painted and
+// takes the mouse.
+class LCocoaButtonStrip : public QWidget {
+ public:
+  explicit LCocoaButtonStrip(QWidget* contentView);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
 
 class LCocoaWindowBase : public QWidget {
  public:
@@ -71,7 +86,23 @@ class LCocoaWindowBase : public QWidget {
   double backingScaleFactor() const;
   // Frame (title bar included) and content size in points.
   QRect frameRect() const { return frameGeometry(); }
+  // The content view takes the size; the window too, unless a fitting has
+  // limited it to the screen's room, when the content scrolls inside it.
   void setContentSize(const QSize& size);
+  // Keeps the client area (toolbar and content, points) within the room: a
+  // resizable window shrinks (its minimum size with it); a window of fixed
+  // size keeps its content at its size and shows it in a scroller that fits,
+  // the button row kept in sight.
+  void fitClientInto(const QSize& room);
+  // A window whose frame the window manager has not drawn yet, and no other
+  // before it, is fitted into the screen again once it has (placeClient
+  // does this too).
+  void fitWhenFramed();
+  // The top of the window's button row in the content view (points): the
+  // controls at or below it stay in sight while the content scrolls.
+  void setButtonRowTop(int top);
+  // The scroller around the content view; null while the content fits.
+  QScrollArea* scroller() const { return pScroller.data(); }
   // The window manager's frame around the window (title bar and borders), in
   // points: the window's own once the window manager has drawn it; before
   // that (a window not yet shown) the one last seen around any window of the
@@ -123,9 +154,17 @@ class LCocoaWindowBase : public QWidget {
   void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Keeps the button row at the bottom of the scroller's viewport.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void applyFlags();
+  // Puts the content view of the size into a scroller.
+  void startScrolling(const QSize& content);
+  // Moves the controls at and below the button row's top into the strip.
+  void gatherButtonRow();
+  // Shifts the strip to the bottom of the visible part.
+  void placeButtonStrip();
   // Notes the frame the window manager drew, and does the fitting that
   // placeClient left for the moment it is known.
   void noteFrame();
@@ -158,6 +197,13 @@ class LCocoaWindowBase : public QWidget {
   QTimer frameWatch;
   int nFrameWatchTicks = 0;  // looks since the window was shown
   QEventLoop* pModalLoop = nullptr;
+  // Set once the content did not fit: owned by the window (Qt's parent).
+  QPointer<QScrollArea> pScroller;
+  // The button row while the content scrolls; owned by the content view.
+  QPointer<LCocoaButtonStrip> pButtonStrip;
+  QSize contentWanted;     // the content view's size while it scrolls (points)
+  QSize clientRoom;        // the largest client area of the last fitting (points); invalid before one
+  int nButtonRowTop = -1;  // points in the content view; -1: the window has no button row
 };
 
 class LCocoaWindowImpl : public LCocoaWindowBase {

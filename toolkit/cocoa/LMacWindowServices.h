@@ -150,6 +150,10 @@ void GetNativeWindowFrameSize(LNativeWindow window, int* width, int* height);
 // The client area (toolbar and content) gets the size, the top-left corner
 // stays; after full screen ends, when the window is leaving it.
 void ResizeNativeWindow(LNativeWindow window, LMacWindowManager* manager, int width, int height);
+// The top of the window's button row in its content view, in points: the
+// controls at or below it stay in sight when the window's content scrolls
+// because the screen has not the room for it.
+void SetNativeWindowButtonRowTop(LNativeWindow window, double top);
 void CenterNativeWindowOnScreen(LNativeWindow window);
 // Centred on the parent, kept inside the visible part of the screen.
 void CenterNativeWindowOnWindow(LNativeWindow window, LNativeWindow parent);

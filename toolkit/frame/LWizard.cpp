@@ -302,6 +302,8 @@ void LWizard::GoBack() {
 void LWizard::LayoutButtons(int x, int y, int width, int height) {
   WizardMeasures m(this);
   int rowTop = y + height - m.button - m.gap;
+  // The row and the line above it stay in sight should the content scroll.
+  if (hWindow) SetNativeWindowButtonRowTop(hWindow, (rowTop - 2 * m.gap) / GetBackingScaleFactor());
   if (FindControlById(hView, kCmdHelp)) {
     MoveControl(kCmdHelp, x + m.margin, rowTop, m.button, m.button);
     x += m.margin + m.button;

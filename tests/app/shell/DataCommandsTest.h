@@ -98,6 +98,16 @@ class DataCommands : public ::testing::Test {
     if (main && main->hView) main->Destroy();
     main.reset();
   }
+  // Runs the main window's command; the steps drive the windows it opens.
+  void Command(int command, std::vector<Step> steps) {
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->SendCommand(command);
+          return true;
+        },
+        std::move(steps)))
+        << command;
+  }
   // Changes the fresh data file before the main window opens it.
   virtual void PrepareBook() {}
   // Takes the template's category tree out of the data file, for tests that

@@ -187,17 +187,6 @@ class EntryWindows : public DataCommands {
     return text;
   }
 
-  // Runs the main window's command; the steps drive the windows it opens.
-  void Command(int command, std::vector<Step> steps) {
-    EXPECT_TRUE(RunModalWith(
-        [&] {
-          main->SendCommand(command);
-          return true;
-        },
-        std::move(steps)))
-        << command;
-  }
-
   // The amount as the document formats money.
   std::string Money(int64_t amount) {
     char text[kShortTextSize];
