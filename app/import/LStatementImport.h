@@ -89,9 +89,9 @@ struct LImportRow {
   // stores (a new payee's row, or one whose payee's category is gone, shows
   // "Not categorized"); empty only for a row set from outside the review.
   LImportText strCategory;
-  int64_t nAmount = 0;              // minor units; negative: a payment
-  LImportText strFITID;             // the bank's id of the transaction, or empty
-  LImportText strNumber;            // the check's number (CHECKNUM), or empty
+  int64_t nAmount = 0;    // minor units; negative: a payment
+  LImportText strFITID;   // the bank's id of the transaction, or empty
+  LImportText strNumber;  // the check's number (CHECKNUM), or empty
   // Why the row's amount or date could not be read ("the amount \"12abc\"
   // cannot be read"); empty when sound. Such a row starts unchecked.
   LImportText strError;
