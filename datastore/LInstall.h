@@ -150,7 +150,8 @@ LDataFileState CheckDataFile(const char* path, LString* reason = nullptr);
 // Starts SQLite's check of the user data file on a thread of its own, so
 // that it runs while the program's windows are being set up; the next
 // CheckDataFile of that file takes its finding when the file is unchanged
-// since (else it checks again). Nothing when there is no file.
+// since (else it checks again). Nothing when there is no file. A check an
+// earlier start left unanswered is dropped, never taken for this start's.
 void StartDataFileCheck();
 // Whether the check StartDataFileCheck began has answered (true when none
 // runs).
