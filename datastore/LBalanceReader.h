@@ -72,8 +72,6 @@ inline void FormatMonthStart(int index, char out[kShortTextSize]) {
   SNPrintf(out, kShortTextSize, "%.4d-%.2d-%.2d", index / 12, index % 12 + 1, 1);
 }
 
-inline void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
-
 // The same with the account as parameter 1, and the last date with the
 // highest key of the account's live transactions on it.
 inline constexpr const char* kFirstDateBoundSQL =

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datastore/LAccountsTable.h"
@@ -708,9 +709,18 @@ void StartDataFileCheck() {
   char path[kPathSize];
   GetUserDatabasePath(path);
   struct stat before {};
-  if (::stat(path, &before) != 0) return;
+  const bool exists = ::stat(path, &before) == 0;
+  // Each start checks the file as it is then. An earlier start of this
+  // process whose window closed before its check answered left that check
+  // behind, for a file that may have changed since: taking it instead would
+  // open no window before the check. It is let go after the lock, as the
+  // last copy of a check waits for its thread.
+  LEarlyDataFileCheck earlier;
+  std::shared_future<LDataFileContent> earlierHeld;
   std::lock_guard<std::mutex> lock(gEarlyCheckMutex);
-  if (gEarlyCheck.content.valid()) return;
+  std::swap(earlier, gEarlyCheck);
+  std::swap(earlierHeld, gHeldCheck);
+  if (!exists) return;
   gEarlyCheck.path = path;
   gEarlyCheck.before = before;
   gEarlyCheck.content = std::async(std::launch::async, [path = gEarlyCheck.path] {

@@ -152,7 +152,8 @@ LDataFileState CheckDataFile(const char* path, LString* reason = nullptr);
 // CheckDataFile of that file takes its finding when the file is unchanged
 // since (else it checks again); so does the CheckDataFile after an install
 // that found the file sound, when the file is as the install left it.
-// Nothing when there is no file.
+// Nothing when there is no file. A check an earlier start left unanswered is
+// dropped, never taken for this start's.
 void StartDataFileCheck();
 // Whether the check StartDataFileCheck began has answered (true when none
 // runs).

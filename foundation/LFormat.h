@@ -187,3 +187,7 @@ inline LString StringPrintf(const char* format, const A&... args) {
   FormatString(s, format, a.data());
   return s;
 }
+// The decimal text of a row key, as the key columns of the book hold it.
+inline void KeyText(int64_t key, char out[kShortTextSize]) {
+  SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(key));
+}

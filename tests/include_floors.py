@@ -12,6 +12,9 @@
 # reported with its file and line and fails the run, and so is an include of,
 # or a link to, a folder that is no floor (tests/, testsupport/, bench/,
 # fuzz/, or a folder DEPENDS does not list): product code never reaches them.
+# Every source file outside tests/, testsupport/, bench/, fuzz/ and build
+# trees is product code and is read: one in a folder DEPENDS does not list
+# refuses that folder until DEPENDS says what it builds on.
 # Run on a tree, it also refuses an entry of DEPENDS that no include or link
 # of its folder uses, so that DEPENDS says exactly what each folder uses.
 #
@@ -125,6 +128,36 @@ def floor_files(tree, suffixes):
                     yield relative, own
 
 
+# The top folders whose files are no product code (build trees apart).
+NO_FLOOR = {"tests", "testsupport", "bench", "fuzz"}
+SOURCES = (".h", ".cpp")
+
+
+def unlisted_folders(tree):
+    """The folders holding product sources that DEPENDS does not list, as
+    texts naming each folder and one of its files."""
+    unlisted = {}  # folder -> the files of it that were found
+    parents = {folder.split("/")[0] for folder in FOLDERS if "/" in folder}
+    for top in sorted(os.listdir(tree)):
+        whole = os.path.join(tree, top)
+        if (top.startswith((".", "build")) or top in NO_FLOOR or not os.path.isdir(whole)
+                or os.path.isfile(os.path.join(whole, "CMakeCache.txt"))):
+            continue
+        for root, folders, files in os.walk(whole):
+            folders.sort()
+            for name in sorted(files):
+                relative = os.path.relpath(os.path.join(root, name), tree).replace(os.sep, "/")
+                if not name.endswith(SOURCES) or folder_of(relative) is not None:
+                    continue
+                parts = relative.split("/")
+                folder = "/".join(parts[:2]) if top in parents and len(parts) > 2 else top
+                unlisted.setdefault(folder, []).append(relative)
+    return [f"{folder}: a folder of product code ({files[0]}"
+            + (f" and {len(files) - 1} more file(s)" if len(files) > 1 else "")
+            + f") that DEPENDS does not list: list {folder} in DEPENDS with the folders it builds on"
+            for folder, files in sorted(unlisted.items())]
+
+
 def line_of(text, offset):
     return text.count("\n", 0, offset) + 1
 
@@ -133,7 +166,7 @@ def include_faults(tree, used=None):
     """The includes that break the floors, as texts; each floor folder an
     include reaches is added to used[including folder] when used is given."""
     faults = []
-    for relative, own in floor_files(tree, (".h", ".cpp")):
+    for relative, own in floor_files(tree, SOURCES):
         with open(os.path.join(tree, relative), encoding="utf-8", errors="replace") as source:
             for number, line in enumerate(source, 1):
                 match = INCLUDE.match(line)
@@ -253,9 +286,9 @@ def unused_entries(tree):
 
 
 def check(tree):
-    """The includes and links that break the floors, and the loops of the
-    floors, as texts."""
-    return include_faults(tree) + link_faults(tree) + loop_faults()
+    """The folders of product code DEPENDS does not list, the includes and
+    links that break the floors, and the loops of the floors, as texts."""
+    return unlisted_folders(tree) + include_faults(tree) + link_faults(tree) + loop_faults()
 
 
 def main():

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # Checks the layers check (include_floors.py): each case plants a small source
 # tree with one kind of include or link and expects exactly the faults it
-# holds (as "file:line"); a loop of the floors and an entry no file uses
-# are found; the last case runs the check on the real tree, which keeps its
-# floors and lists exactly what each folder uses.
+# holds (as "file:line", or the folder for one DEPENDS does not list); a loop
+# of the floors and an entry no file uses are found; the last case runs the
+# check on the real tree, which keeps its floors and lists exactly what each
+# folder uses.
 #
 #   include_floors_test.py [source tree]   (the tree defaults to this file's ../)
 import os
@@ -77,7 +78,13 @@ CASES = [
     ("an include of an application folder the floors do not list",
      {"app/extras/LExtra.h": "",
       "app/reports/LReport.cpp": '#include "app/planning/LBudgets.h"\n#include "app/extras/LExtra.h"\n'},
-     ["app/reports/LReport.cpp:2"]),
+     ["app/extras", "app/reports/LReport.cpp:2"]),
+    ("product sources in folders the floors do not list, beside tests and a build tree",
+     {"app/extra/Extra.cpp": '#include "app/shell/LMain.h"\n', "app/extra/Extra.h": "",
+      "app/Loose.cpp": "", "extra/LMore.cpp": "",
+      "tests/app/LMainTest.cpp": '#include "app/shell/LMain.h"\n', "build/app/moc_LMain.cpp": "",
+      "out/CMakeCache.txt": "", "out/gen/LGenerated.cpp": ""},
+     ["app", "app/extra", "extra"]),
     ("includes that reach a floor only through another folder",
      {"app/online/LDownload.cpp": '#include "app/kit/LList.h"\n#include "app/transactions/LRules.h"\n',
       "app/reports/LReport.cpp": '#include "app/planning/LBudgets.h"\n#include "app/transactions/LRules.h"\n',

@@ -29,8 +29,15 @@ constexpr unsigned kListRowShaded = 2;  // the row has a tinted background
 
 // The column table (LVColDynamicGlobal) is foundation/LColumnTable.h.
 
-// Extended-column entries, ended by a negative column; kinds: 0 text,
-// 1 pull-down list, 2 combo box, 3 editable text, 4 button.
+// The kinds of a list's cells (LVExtCol::kind).
+constexpr int kListCellText = 0;
+constexpr int kListCellPullDown = 1;
+constexpr int kListCellComboBox = 2;
+constexpr int kListCellEditableText = 3;
+constexpr int kListCellButton = 4;
+
+// Extended-column entries, ended by a negative column; the kind is one of
+// the kListCell kinds above.
 struct LVExtCol {
   int column;
   int kind;

@@ -37,7 +37,7 @@ const LVColDynamicGlobal kInvestmentFieldColumns[] = {
     {"Investment Fields", 20, 0, false}, {"CSV Data Fields", 45, 0, true}, {nullptr, 0, 0, false}};
 const LVColDynamicGlobal kPreviewColumns[] = {{"CSV Data Fields Preview", 36, 0, true}, {nullptr, 0, 0, false}};
 // The assigned text is chosen from a pull-down.
-const LVExtCol kFieldCellKinds[] = {{1, 1}, {-1, 0}};
+const LVExtCol kFieldCellKinds[] = {{1, kListCellPullDown}, {-1, 0}};
 
 constexpr char kOpenErrorHeading[] = "Error opening file";
 constexpr char kLiabilitySignNote[] =

@@ -25,13 +25,15 @@ const LVColDynamicGlobal kStatementColumns[] = {
     {"Payment", 14, 1, false}, {"Deposit", 14, 1, false}, {"", 0, 0, false},      {nullptr, 0, 0, false},
 };
 // The payee is typed, the category chosen.
-const LVExtCol kStatementCellKinds[] = {{kImportColumnPayee, 3}, {kImportColumnCategory, 1}, {-1, 0}};
+const LVExtCol kStatementCellKinds[] = {
+    {kImportColumnPayee, kListCellEditableText}, {kImportColumnCategory, kListCellPullDown}, {-1, 0}};
 
 const LVColDynamicGlobal kExistingColumns[] = {
     {"", 1, 0, false},         {"Date", 12, 0, false},    {"Payee", 32, 0, false}, {"Description", 28, 0, true},
     {"Payment", 14, 1, false}, {"Deposit", 14, 1, false}, {nullptr, 0, 0, false},
 };
-const LVExtCol kExistingCellKinds[] = {{kExistingColumnPayment, 3}, {kExistingColumnDeposit, 3}, {-1, 0}};
+const LVExtCol kExistingCellKinds[] = {
+    {kExistingColumnPayment, kListCellEditableText}, {kExistingColumnDeposit, kListCellEditableText}, {-1, 0}};
 
 // Both lists lie on a sage green.
 constexpr LRGBColor kImportListColor{0xac00, 0xc300, 0x9700};

@@ -158,10 +158,6 @@ class LImportPageCache {
   bool bSet = false;  // the size was changed
 };
 
-void KeyText(int64_t key, char out[kShortTextSize]) {
-  SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(key));
-}
-
 }  // namespace
 
 // ---- Row texts ----

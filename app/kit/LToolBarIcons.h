@@ -1,7 +1,8 @@
 // The pictures of the list windows' toolbar buttons, by bundle image id
 // (resources/png/<id>.png, drawn by scripts/make-icons). Add and Edit show
 // what the window acts on; Delete is the same red cross in every window.
-// Not the main window's toolbar, whose table names its own pictures.
+// Also the report window's toolbar; not the main window's, whose table names
+// its own pictures.
 #pragma once
 
 constexpr int kIconDelete = 334;
@@ -20,3 +21,12 @@ constexpr int kIconEditBudget = 361;
 constexpr int kIconAddTransaction = 336;   // a sheet with a plus, as on the main window's toolbar
 constexpr int kIconEditTransaction = 362;  // a sheet with a pencil
 constexpr int kIconAddSplit = 363;         // an amount going two ways
+// A sheet with a bar chart: the budgets' report button, and the picture
+// beside a report's title.
+constexpr int kIconReport = 338;
+// The report window's toolbar.
+constexpr int kIconPrintPreview = 339;  // a sheet under a magnifying glass
+constexpr int kIconPrint = 340;         // a printer
+constexpr int kIconSave = 341;          // a sheet with an arrow down into it
+constexpr int kIconEmail = 342;         // an envelope
+constexpr int kIconFax = 343;           // a fax machine

@@ -53,7 +53,7 @@ const LVColDynamicGlobal kAccountColumns[] = {
 const LVColDynamicGlobal kCategoryColumns[] = {
     {"", 4, 0, false}, {"Category", 31, 0, true}, {"Amount", 12, 1, false}, {nullptr, 0, 0, false}};
 // The amount is typed into its cell.
-const LVExtCol kCategoryCellKinds[] = {{kBudgetColumnAmount, 3}, {-1, 0}};
+const LVExtCol kCategoryCellKinds[] = {{kBudgetColumnAmount, kListCellEditableText}, {-1, 0}};
 
 int Pixels(double value) { return static_cast<int>(value + 0.5); }
 

@@ -117,7 +117,7 @@ void LBudgetsWindow::OnInitDialog() {
       {.kind = kToolBarSeparator},
       {.kind = kToolBarButton,
        .command = kCmdBudgetViewReport,
-       .iconId = 338,
+       .iconId = kIconReport,
        .name = "Report",
        .label = "Report",
        .toolTip = "View budget report"},

@@ -35,8 +35,6 @@ bool Shows(const LScheduleFilter& filter, const char* next, const char* end) {
 
 void Copy(char cell[kShortTextSize], const char* text) { CopyStringBounded(cell, text, kShortTextSize); }
 
-void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
-
 bool IsLiveAccount(LDataStore* store, int account) {
   char key[kShortTextSize];
   KeyText(account, key);

@@ -48,7 +48,8 @@ const LVColDynamicGlobal kReconcileColumns[] = {
 namespace {
 
 // The two amount columns are edited in place.
-const LVExtCol kReconcileCellKinds[] = {{kReconcileColumnPayment, 3}, {kReconcileColumnDeposit, 3}, {-1, 0}};
+const LVExtCol kReconcileCellKinds[] = {
+    {kReconcileColumnPayment, kListCellEditableText}, {kReconcileColumnDeposit, kListCellEditableText}, {-1, 0}};
 
 int Pixels(double value) { return static_cast<int>(value + 0.5); }
 

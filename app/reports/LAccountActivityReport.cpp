@@ -9,6 +9,7 @@
 #include "app/reports/LReportContributions.h"
 #include "datastore/LAccountsTable.h"
 #include "datastore/LCategoriesTable.h"
+#include "datastore/LCategoryContributions.h"
 #include "foundation/LFormat.h"
 
 using namespace report_building;
@@ -35,7 +36,7 @@ namespace {
 // Account activity: the sum of the account's non-void amounts before the
 // period (through the account and date index, no row read apart).
 constexpr const char* kBalanceBefore =
-    "SELECT SUM(CASE WHEN " PW_REPORT_FLAG("t.Void") " = 0 THEN t.Amount ELSE 0 END) FROM Transactions t "
+    "SELECT SUM(CASE WHEN " PW_CONTRIBUTION_FLAG("t.Void") " = 0 THEN t.Amount ELSE 0 END) FROM Transactions t "
     "WHERE t.Account = %d AND t.Deleted = 0 AND t.TransactionDate < DATE('%Q')";
 // The live account's starting balance.
 constexpr const char* kStartingBalance = "SELECT AcctStartingBal FROM Accounts WHERE ID = %d AND Deleted = 0";
@@ -44,14 +45,14 @@ constexpr const char* kStartingBalance = "SELECT AcctStartingBal FROM Accounts W
 // their payee, transfer account and category: key, date, reconciled, void,
 // amount, type, transfer, split, category, payee, transfer account.
 constexpr const char* kActivityRows =
-    "SELECT t.ID, t.TransactionDate, " PW_REPORT_FLAG("t.Reconciled") ", " PW_REPORT_FLAG("t.Void") ", "
+    "SELECT t.ID, t.TransactionDate, " PW_CONTRIBUTION_FLAG("t.Reconciled") ", " PW_CONTRIBUTION_FLAG("t.Void") ", "
     "t.Amount, CASE WHEN t.TransactionType IS NULL OR t.TransactionType = '' THEN -1 ELSE "
-    "CAST(t.TransactionType AS INTEGER) END, " PW_REPORT_FLAG("t.ReferencedAccount") ", "
-    PW_REPORT_FLAG("t.SplitTransaction") ", "
+    "CAST(t.TransactionType AS INTEGER) END, " PW_CONTRIBUTION_FLAG("t.ReferencedAccount") ", "
+    PW_CONTRIBUTION_FLAG("t.SplitTransaction") ", "
     "CASE WHEN " PW_CATEGORY_KEY("t.Category") " = 0 THEN 'Not categorized' ELSE c.PayCategory END, "
-    "CASE WHEN " PW_REPORT_FLAG("t.PayAccount") " = 0 THEN '' ELSE p.PayName END, x.AcctName "
+    "CASE WHEN " PW_CONTRIBUTION_FLAG("t.PayAccount") " = 0 THEN '' ELSE p.PayName END, x.AcctName "
     "FROM Transactions t "
-    "LEFT JOIN Categories c ON c.ID = t.Category AND " PW_REPORT_FLAG("c.Deleted") " = 0 "
+    "LEFT JOIN Categories c ON c.ID = t.Category AND " PW_CONTRIBUTION_FLAG("c.Deleted") " = 0 "
     "LEFT JOIN PayAccounts p ON p.ID = t.PayAccount "
     "LEFT JOIN Accounts x ON x.ID = t.ReferencedAccount "
     "WHERE t.Account = %d AND t.Deleted = 0 AND t.TransactionDate >= DATE('%Q') AND "

@@ -12,6 +12,7 @@
 #include "app/reports/LPayeeReport.h"
 #include "app/reports/LReportContributions.h"
 #include "app/transactions/LPayees.h"
+#include "datastore/LCategoryContributions.h"
 #include "foundation/LFormat.h"
 
 using namespace report_building;
@@ -26,14 +27,14 @@ namespace {
 // The transactions of the period that count in sums: live and not void.
 #define PW_COUNTED_IN_PERIOD                                                    \
   "t.Deleted = 0 AND t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= " \
-  "DATE('%Q') AND " PW_REPORT_FLAG("t.Void") " = 0"
+  "DATE('%Q') AND " PW_CONTRIBUTION_FLAG("t.Void") " = 0"
 
 // By payee: the payee, account and amount of each row of the period that
 // counts, transfers left out, in table order; only a payee stored as a
 // number names one (the caller looks at its type).
 constexpr const char* kPayeeRows =
     "SELECT t.PayAccount, t.Account, t.Amount FROM Transactions t NOT INDEXED WHERE " PW_COUNTED_IN_PERIOD
-    " AND " PW_REPORT_FLAG("t.ReferencedAccount") " = 0";
+    " AND " PW_CONTRIBUTION_FLAG("t.ReferencedAccount") " = 0";
 
 #undef PW_COUNTED_IN_PERIOD
 

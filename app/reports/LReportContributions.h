@@ -20,9 +20,6 @@
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 
-// A flag column read as the record readers read it: NULL and empty are 0.
-#define PW_REPORT_FLAG(column) "IFNULL(CAST(" column " AS INTEGER), 0)"
-
 namespace report_building {
 
 // The indent of a report's item rows under their heading.

@@ -12,6 +12,7 @@
 
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LKeyBindingTables.h"
+#include "app/kit/LToolBarIcons.h"
 #include "app/reports/LReportChoices.h"
 #include "app/reports/LReportOutput.h"
 #include "app/settings/LEmailPrompts.h"
@@ -51,37 +52,37 @@ constexpr int kFillTimer = 1;
 // own showing it stays within the tenth of a second that feels instant.
 constexpr int kFilledWaitMs = 30;
 // The picture beside the title.
-constexpr int kReportIconResource = 338;
+constexpr int kReportIconResource = kIconReport;
 constexpr int kReportIconSize = 48;
 
 const LToolBar::ToolBarItem kReportToolBar[] = {
     {.kind = kToolBarButton,
      .command = kCmdReportPreview,
-     .iconId = 339,
+     .iconId = kIconPrintPreview,
      .name = "Preview",
      .label = "Preview",
      .toolTip = "View the print preview of this report"},
     {.kind = kToolBarButton,
      .command = kCmdReportPrint,
-     .iconId = 340,
+     .iconId = kIconPrint,
      .name = "Print",
      .label = "Print",
      .toolTip = "Print this report"},
     {.kind = kToolBarDropDown,
      .command = kCmdReportSaveMenu,
-     .iconId = 341,
+     .iconId = kIconSave,
      .name = "Save",
      .label = "Save",
      .toolTip = "Save this report as a CSV or PDF file"},
     {.kind = kToolBarButton,
      .command = kCmdReportEmail,
-     .iconId = 342,
+     .iconId = kIconEmail,
      .name = "Email",
      .label = "Email",
      .toolTip = "Send this report by email"},
     {.kind = kToolBarButton,
      .command = kCmdReportFax,
-     .iconId = 343,
+     .iconId = kIconFax,
      .name = "Fax",
      .label = "Fax",
      .toolTip = "Send this report by fax"},

@@ -36,8 +36,11 @@ const LVColDynamicGlobal kSplitColumns[] = {
     {"Payment", 15, 1, false}, {"Deposit", 15, 1, false},  {nullptr, 0, 0, false},
 };
 // A pull-down of categories, then three editable text columns.
-const LVExtCol kSplitCellKinds[] = {
-    {kSplitCategoryColumn, 1}, {kSplitNoteColumn, 3}, {kSplitPaymentColumn, 3}, {kSplitDepositColumn, 3}, {-1, 0}};
+const LVExtCol kSplitCellKinds[] = {{kSplitCategoryColumn, kListCellPullDown},
+                                    {kSplitNoteColumn, kListCellEditableText},
+                                    {kSplitPaymentColumn, kListCellEditableText},
+                                    {kSplitDepositColumn, kListCellEditableText},
+                                    {-1, 0}};
 
 const LToolBar::ToolBarItem kSplitToolBar[] = {
     {.kind = kToolBarButton,

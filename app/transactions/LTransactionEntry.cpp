@@ -14,8 +14,6 @@
 
 namespace {
 
-void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
-
 // A key read from the book; 0 for none or one out of range.
 int KeyOf(int64_t value) { return value > 0 && value <= INT32_MAX ? static_cast<int>(value) : 0; }
 

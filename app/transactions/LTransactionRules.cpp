@@ -27,8 +27,6 @@ constexpr size_t kMaxCheckDigits = 6;
 // The over-budget warning is cut to this many bytes.
 constexpr size_t kWarningSize = 520;
 
-void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
-
 // Refreshes the account from the date, its month rows and its current
 // balance: recorded in the open batch, or rebuilt at once in the caller's
 // write transaction (the windows that refresh every current balance

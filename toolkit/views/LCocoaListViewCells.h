@@ -1,5 +1,5 @@
-// The cell editors of a list view's columns: the column kinds (0 text,
-// 1 pull-down, 2 combo box, 3 editable text, 4 button), the delegate that
+// The cell editors of a list view's columns: by the column kinds
+// (kListCell... in toolkit/LListView.h), the delegate that
 // draws pull-down and button cells and makes the editors, and the cell state
 // of one list: its handlers, the pull-down or combo box that is open, and
 // the press on a button cell being tracked. Main thread only.
@@ -16,13 +16,6 @@
 
 class LListViewDropDownHandler;
 class LListViewExtColumnHandler;
-
-// Kinds of the columns with cell editors.
-constexpr int kListCellText = 0;
-constexpr int kListCellPullDown = 1;
-constexpr int kListCellComboBox = 2;
-constexpr int kListCellEditableText = 3;
-constexpr int kListCellButton = 4;
 
 class LCocoaListViewCells;
 

@@ -744,6 +744,39 @@ TEST(Program, ABookWithCodeOfItsOwnIsRefusedByName) {
   }
 }
 
+// A start whose window closed before the book's check answered leaves no
+// finding behind for the next start in the process: that one checks the
+// book as it is then (here given a view since), and opens its window on it
+// while that check still runs.
+TEST(Program, AStartChecksTheBookAnewAfterOneClosedBeforeItsCheck) {
+  StartOnceThenAddAccount("Mine");
+  {
+    HeldDataFileCheck held;
+    EXPECT_EQ(RunProgramMain({When(MainShowsData,
+                                   [] {
+                                     EXPECT_FALSE(IsDataFileCheckAnswered());
+                                     Main()->Close();
+                                   })}),
+              0);
+  }
+  // The released check reads the book to its end before the book changes.
+  ASSERT_TRUE(pwtest::WaitFor(IsDataFileCheckAnswered, 60000));
+  Sql(UserDataFile(), "CREATE VIEW peek AS SELECT * FROM Accounts;");
+  HeldDataFileCheck held;
+  bool shownBeforeCheck = false;
+  std::string message;
+  EXPECT_EQ(RunProgramMain({When([] { return MainShowsData() || OpenBox() != nullptr; },
+                                 [&] {
+                                   shownBeforeCheck = MainShowsData() && !IsDataFileCheckAnswered();
+                                   HeldDataFileCheck::Release();
+                                 }),
+                            AnswerWith("OK", &message)}),
+            0);
+  EXPECT_TRUE(shownBeforeCheck);
+  EXPECT_NE(message.find("does not make: view \"peek\"."), std::string::npos) << message;
+  Sql(UserDataFile(), "DROP VIEW peek;");
+}
+
 // Triggers named in markup: the start's refusal names each as typed, a name
 // the sqlite3 tool's DROP TRIGGER takes, and no part of it is a link.
 TEST(Program, TheRefusalNamesCodeAsTypedAndOpensNoLink) {
