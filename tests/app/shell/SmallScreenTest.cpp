@@ -163,11 +163,14 @@ TEST_F(SmallScreen, BudgetWizardAndPropertiesFitTheScreenAndTheirButtonsWork) {
 TEST_F(SmallScreen, ImportTransactionsFitsTheScreenAndItsImportButtonImports) {
   const std::string before =
       ChooseFile(std::string(std::getenv("PW_SOURCE_DIR")) + "/tests/data/ofx/import-review.qfx");
+  std::string told;
   Command(kCmdImportOFX, {WhenWindow<LImportDialog>([](LImportDialog* d) {
-            Look(d, {kCmdOK, kCmdCancel}, "import-transactions");
-            ClickInSight(d, kCmdOK);
-          })});
+                            Look(d, {kCmdOK, kCmdCancel}, "import-transactions");
+                            ClickInSight(d, kCmdOK);
+                          }),
+                          AnswerBox("OK", &told)});
   EXPECT_NE(Sql("SELECT COUNT(*) FROM Transactions;"), before);
+  EXPECT_NE(told.find("added to the account"), std::string::npos) << told;
 }
 
 // The CSV field matching is wider than the screen: OK and Cancel stay in
