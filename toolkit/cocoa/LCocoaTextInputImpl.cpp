@@ -61,7 +61,9 @@ LRefusalTipShower& RefusalTipShower() {
 
 }  // namespace
 
-void LCocoaTextInputBase::setRefusalTipShower(LRefusalTipShower shower) { RefusalTipShower() = shower; }
+void LCocoaTextInputBase::setRefusalTipShower(LRefusalTipShower shower) {
+  RefusalTipShower() = shower ? shower : ShowRefusalInBalloon;
+}
 
 void LCocoaTextInputBase::setFormatter(std::unique_ptr<LFormatter> formatter) {
   setValidator(formatter.get());
@@ -76,7 +78,7 @@ void LCocoaTextInputBase::didFailToValidatePartialString(const QString& error) {
   QMetaObject::invokeMethod(
       this,
       [input, text] {
-        if (!input || !input->pWindow || !RefusalTipShower()) return;
+        if (!input || !input->pWindow) return;
         RefusalTipShower()(input->pWindow, GetViewTag(input), text.constData());
       },
       Qt::QueuedConnection);

@@ -40,7 +40,8 @@ class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
   // is shown as the window's balloon next to the input after the current
   // event, while the input has a window.
   void didFailToValidatePartialString(const QString& error);
-  // How refusals are shown; the toolkit's balloon unless replaced.
+  // How refusals are shown; the toolkit's balloon unless replaced (nullptr
+  // puts the balloon back).
   static void setRefusalTipShower(LRefusalTipShower shower);
 
   // The look of an input: left-aligned, background drawn, editable,

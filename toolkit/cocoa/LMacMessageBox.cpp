@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -28,10 +29,11 @@ QStyle::StandardPixmap PictureOfStyle(int style) {
   }
 }
 
-// One alert picture made for a kind of box at a device pixel ratio.
+// One alert picture made by a style for a kind of box at a device pixel ratio.
 struct AlertPicture {
   QStyle::StandardPixmap kind;
   qreal ratio;
+  QPointer<QStyle> maker;  // null once the style that drew it is replaced
   QPixmap picture;
 };
 
@@ -46,18 +48,20 @@ void ForgetAlertPictures() { AlertPictures().clear(); }
 
 // The picture of a box of the style at the box's scale. The style finds it
 // in the icon theme, a look-up of files that takes longer than the rest of
-// the box, so each picture is made once a process and kept.
+// the box, so each picture is made once a style and kept.
 const QPixmap& PictureFor(int style, const QMessageBox& alert) {
   const QStyle::StandardPixmap kind = PictureOfStyle(style);
   const qreal ratio = alert.devicePixelRatio();
-  std::vector<AlertPicture>& pictures = AlertPictures();
-  for (const AlertPicture& made : pictures)
-    if (made.kind == kind && made.ratio == ratio) return made.picture;
-  if (pictures.empty()) qAddPostRoutine(ForgetAlertPictures);
   QStyle* look = alert.style();
+  std::vector<AlertPicture>& pictures = AlertPictures();
+  std::erase_if(pictures, [](const AlertPicture& made) { return made.maker.isNull(); });
+  for (const AlertPicture& made : pictures)
+    if (made.kind == kind && made.ratio == ratio && made.maker == look) return made.picture;
+  static const bool forgottenAtTheEnd = (qAddPostRoutine(ForgetAlertPictures), true);
+  (void)forgottenAtTheEnd;
   const int side = look->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &alert);
   const QIcon icon = look->standardIcon(kind, nullptr, &alert);
-  pictures.push_back({kind, ratio, icon.pixmap(QSize(side, side), ratio)});
+  pictures.push_back({kind, ratio, look, icon.pixmap(QSize(side, side), ratio)});
   return pictures.back().picture;
 }
 
