@@ -1598,7 +1598,7 @@ TEST_F(RegisterTest, LongRegisterIsShownWholeAtOnce) {
   WriteCheckingHistory();
   // Two rows a day over 2023 with some cleared, then the history of 2024.
   for (int day = 0; day < 170; ++day) {
-    char date[16];
+    char date[kShortTextSize];
     std::snprintf(date, sizeof date, "2023-%02d-%02d", 1 + day / 15, 1 + day % 15);
     Add(1, -100 - day, 1, date, food_, grocer_, 0, "daily");
     const std::string key = Add(1, 50 + day, 0, date, 0, 0, 0, "refund");
