@@ -185,7 +185,7 @@ template <class Report, class... Args>
 void BM_Report(benchmark::State& state, Args... args) {
   Report report(&g_book->profile, args...);
   for (auto _ : state) {
-    report.GenerateRows();
+    if (!report.GenerateRows()) state.SkipWithError("the report was cut short");
     benchmark::DoNotOptimize(report.lstRows.pHead);
     FreeReportRows(report.lstRows);
   }
@@ -328,19 +328,19 @@ int main(int argc, char** argv) {
   if (made) {
     RebuildAllMonthlyBalances(book.profile.pStore);
     LCategoryReport category(&book.profile, &book.period);
-    category.GenerateRows();
+    same = category.GenerateRows() && same;
     same =
         SameRows("by category", category, CategoryRows(ScanCategoryFigures(book.profile.pStore, book.from, book.to))) &&
         same;
     same = SameRows("(grouped)", category, CategoryRows(GroupedCategoryFigures())) && same;
     LPayeeReport payee(&book.profile, &book.period, false);
-    payee.GenerateRows();
+    same = payee.GenerateRows() && same;
     same = SameRows("by payee", payee, PlainPayeeRows()) && same;
     LAccountActivityReport activity(&book.profile, &book.period, book.account);
-    activity.GenerateRows();
+    same = activity.GenerateRows() && same;
     same = SameRows("account activity", activity, PlainActivityRows()) && same;
     LBudgetReport budget(&book.profile, kBudget, &book.period, kBudgetSectionsAll, kBudgetPeriodMonthly);
-    budget.GenerateRows();
+    same = budget.GenerateRows() && same;
     same = SameRows("budget", budget, PlainBudgetRows()) && same;
   } else {
     std::fprintf(stderr, "cannot make the book\n");

@@ -59,7 +59,7 @@ TEST_F(Reports, BudgetAgainstActualSkipsVoidsAndTransfersAndCountsSplitLines) {
           SCOPED_TRACE(std::to_string(parts.parts) + (parts.apartFail ? " parts, apart failing" : " parts"));
           report_building::SetContributionPartsForTesting(parts.parts, parts.apartFail);
           LBudgetReport report(&profile, budget, &period, sections, type);
-          report.GenerateRows();
+          EXPECT_TRUE(report.GenerateRows());
           EXPECT_EQ(RowTexts(report), expected);
           EXPECT_EQ(report.nCount, count);
         }
@@ -72,7 +72,7 @@ TEST_F(Reports, BudgetKnownFigures) {
   const LReportPeriod year = MakePeriod({"2024-01-01", "2024-12-31"});
   LBudgetReport report(&profile, budget, &year, kBudgetSectionsAll, kBudgetPeriodMonthly);
   EXPECT_STREQ(report.szTitle, "Home Report");
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   // Groceries: purchases 40.00 + 12.00 and the split line 60.00, less the
   // deposits 100.00 and 50.00; not the void 70.00, the deleted 80.00 or the
   // transfer 200.00. Fuel: the split line 30.00 less a refund of 30.00. The

@@ -18,14 +18,14 @@ using namespace pwtest::reports;
 TEST_F(Reports, EmptyPeriodGivesZeroTotalsAndNoCount) {
   const LReportPeriod empty = MakePeriod({"2030-01-01", "2030-01-31"});
   LCategoryReport category(&profile, &empty);
-  category.GenerateRows();
+  EXPECT_TRUE(category.GenerateRows());
   EXPECT_EQ(RowTexts(category), (std::vector<std::string>{"0|0|Income|", "5|0|Income Total:||$0.00", "0|0|Expense|",
                                                           "5|0|Expense Total:|$0.00|"}));
   LPayeeReport payee(&profile, &empty, true);
-  payee.GenerateRows();
+  EXPECT_TRUE(payee.GenerateRows());
   EXPECT_EQ(RowTexts(payee), (std::vector<std::string>{"0|0|Income Payees||", "0|0|||", "0|0|Expense Payees||"}));
   LAccountActivityReport activity(&profile, &empty, kChecking);
-  activity.GenerateRows();
+  EXPECT_TRUE(activity.GenerateRows());
   EXPECT_EQ(activity.lstRows.pHead, nullptr);
   EXPECT_EQ(category.nCount + payee.nCount + activity.nCount, 0);
   EXPECT_EQ(std::string(category.szSubtitle).rfind("Period: ", 0), 0u);
@@ -36,7 +36,7 @@ TEST(ReportRows, AddRowStylesAndFree) {
   LReportPeriod period;
   struct Plain : LReport {
     explicit Plain(LProfile* p) : LReport(p, kPayeeReportColumns) {}
-    void GenerateRows() override {}
+    bool GenerateRows() override { return true; }
   } report(&profile);
   (void)period;
   LReportRow* row = report.AddRow(3, kReportRowPlain, 1, 0, false, {"a", "b"});

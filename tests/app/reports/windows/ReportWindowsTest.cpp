@@ -243,7 +243,7 @@ TEST_F(ReportWindows, CategoryReportShowsTheBuildersRowsAndTheBooksTotals) {
   // The same rows as the builder makes over the same period.
   const LReportPeriod period = ThisMonth();
   LCategoryReport report(&main->profile, &period);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   EXPECT_EQ(shown, ReportRows(report, 3));
 
   // Totals as the sqlite3 tool sums the book: payments (split lines for a
@@ -332,7 +332,7 @@ TEST_F(ReportWindows, CategoryReportShowsAtOnceAndFillsWhenItsFiguresAreRead) {
   EXPECT_FALSE(calculatingAfter);
   const LReportPeriod period = ThisMonth();
   LCategoryReport report(&main->profile, &period);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   EXPECT_EQ(shown, ReportRows(report, 3));
   EXPECT_NE(shown.find(" Groceries|" + Money(4000 + 2550 + 3000) + "|"), std::string::npos) << shown;
 }
@@ -447,8 +447,8 @@ TEST_F(ReportWindows, ASecondReadingTakesThePlaceOfTheFirst) {
   ASSERT_EQ(reader.Take(&figures), LReportReader::kRead);
   ASSERT_NE(figures, nullptr);
   LCategoryReport fromFigures(&main->profile, &month), built(&main->profile, &month);
-  fromFigures.GenerateRowsFrom(*figures);
-  built.GenerateRows();
+  EXPECT_TRUE(fromFigures.GenerateRowsFrom(*figures));
+  EXPECT_TRUE(built.GenerateRows());
   EXPECT_EQ(ReportRows(fromFigures, 3), ReportRows(built, 3));
   EXPECT_EQ(fromFigures.nCount, built.nCount);
   EXPECT_GT(fromFigures.nCount, 0);
@@ -954,7 +954,7 @@ TEST_F(ReportWindows, RowsWithoutACategoryAreOneRowAndOneJournal) {
     EXPECT_STREQ(cell, "Not categorized") << key;
   }
   LAccountActivityReport activity(&main->profile, &period, kChecking);
-  activity.GenerateRows();
+  EXPECT_TRUE(activity.GenerateRows());
   int uncategorized = 0;
   for (const LReportRow* row = activity.lstRows.pHead; row; row = row->pNext) {
     const char* category = row->CellText(3);
@@ -1022,7 +1022,7 @@ TEST_F(ReportOfGeneratedBook, EveryCategoryRowOpensTheRowsItSums) {
   LReportPeriod period;
   GetThisYearRange(&period.tStart, &period.tEnd);
   LCategoryReport report(&main->profile, &period);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   struct Item {
     int row;             // in the list
     int64_t category;    // the key the row stands for
@@ -1153,7 +1153,7 @@ TEST_F(ReportWindows, PayeeReportExpandedByAccountsShowsEachPayeesAccounts) {
                               })});
   const LReportPeriod period = ThisMonth();
   LPayeeReport report(&main->profile, &period, true);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   EXPECT_EQ(shown, ReportRows(report, 3));
   // Corner Shop's payments all come from the checking account: the
   // account's row follows the payee's, in the account column.
