@@ -105,9 +105,9 @@ bool LReport::GenerateRowsReading(LReportFigures& figures) {
 const char* ReportFaultText(LReportFault fault) {
   switch (fault) {
     case LReportFault::kUnreadable:
-      return "This report could not be made: the data file could not be read.";
+      return "This report could not be made: its figures could not be read from the data file.";
     case LReportFault::kTooLarge:
-      return "This report could not be made: a total is too large to show.";
+      return "This report could not be made: a sum is too large to show.";
     case LReportFault::kNone:
       break;
   }

@@ -379,6 +379,80 @@ TEST_F(ReportWindows, CategoryReportWithNothingToShowSaysSoOnceRead) {
   }
 }
 
+// Once the report view shows, over its empty list, why its report was cut
+// short.
+Step WhenCutShort(std::function<void(LReportViewWindow*)> action) {
+  return When(
+      [] {
+        auto* w = Modal<LReportViewWindow>();
+        return w && w->hWindow->isVisible() && !OpenBox() && w->HasRows() && !w->HasWholeRows() &&
+               Control(w, kIdReportCalculating)->isVisible();
+      },
+      [action] { action(Modal<LReportViewWindow>()); });
+}
+
+// A report cut short opens its window with no rows and the reason over the
+// list: a table it reads gone (the window's reader fails, and so does its
+// reading on the window's own connection), or a sum out of the 64-bit range
+// (which the sqlite3 tool's SUM refuses too). Print, preview, PDF, CSV,
+// e-mail and fax each refuse with the reason; no file panel opens and no
+// file is written.
+TEST_F(ReportWindows, AReportCutShortSaysWhyAndIsNotPutOut) {
+  struct Case {
+    const char* what;
+    const char* write;
+    const char* undo;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a table gone", "ALTER TABLE SplitTransactions RENAME TO Gone;", "ALTER TABLE Gone RENAME TO SplitTransactions;",
+       "This report could not be made: its figures could not be read from the data file."},
+      {"a sum out of range", "UPDATE Transactions SET Amount = -6000000000000000000 WHERE ID IN (901, 902);", "",
+       "This report could not be made: a sum is too large to show."},
+  };
+  const std::string path = SharedFolder() + "/cut-short.pdf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sql(c.write);
+    FolderAnswers answers({path});
+    std::string reason;
+    std::vector<std::string> refusals(6);
+    std::vector<Step> steps{WhenCutShort([&](LReportViewWindow* w) {
+      char text[kShortTextSize];
+      w->GetStaticText(kIdReportCalculating, text);
+      reason = text;
+      EXPECT_EQ(w->GetListRowCount(kIdReportList), 0);
+      EXPECT_FALSE(SaveScreenshot(w, "report-view-cut-short").empty());
+    })};
+    struct Output {
+      int command;
+      const char* menuItem;  // of the Save menu; null for a button of its own
+    };
+    const Output outputs[] = {{kCmdReportPrint, nullptr},          {kCmdReportPreview, nullptr},
+                              {kCmdReportSaveMenu, "Save as PDF"}, {kCmdReportSaveMenu, "Save as CSV"},
+                              {kCmdReportEmail, nullptr},          {kCmdReportFax, nullptr}};
+    for (size_t i = 0; i < std::size(outputs); ++i) {
+      const int command = outputs[i].command;
+      steps.push_back(WhenCutShort([command](LReportViewWindow* w) { Click(ToolButton(w, command)); }));
+      if (outputs[i].menuItem) steps.push_back(ChooseMenuItem(outputs[i].menuItem));
+      steps.push_back(AnswerBox("OK", &refusals[i]));
+    }
+    steps.push_back(WhenCutShort(Close));
+    OpenCategoryReport(std::move(steps));
+    EXPECT_EQ(reason, c.reason);
+    for (const std::string& refusal : refusals) EXPECT_EQ(refusal, std::string("Reports|") + c.reason);
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_FALSE(FileExists(path.c_str()));
+    if (c.undo[0]) {
+      Sql(c.undo);
+    } else {
+      int status = 0;
+      SqliteToolOutput(UserDataFile(), "SELECT SUM(Amount) FROM Transactions WHERE ID IN (901, 902);", &status);
+      EXPECT_NE(status, 0);
+    }
+  }
+}
+
 // The connection of a reading is kept for the next one, which still shows
 // the book as it is: an edit committed since, by the program's own
 // connection or by another program, is in the next window's figures. Once
