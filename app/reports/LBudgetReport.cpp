@@ -31,24 +31,23 @@ constexpr const char* kBudgetRows =
     "IFNULL(CAST(c.Expense AS TEXT), '') IN ('1', '') FROM BudgetCategories b "
     "LEFT JOIN Categories c ON c.ID = b.CategoryID WHERE b.BudgetID = %d ORDER BY b.rowid";
 
-// The accounts of the budget (%d), for the statement below.
-#define PW_BUDGET_ACCOUNT "t.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d)"
-
-// The contributions of the period in the budget's accounts: category key
-// and amount of each row that is no split transaction, then of each live
-// line of a split one. Parameters: the budget (%d) and the period's dates
-// (%Q, %Q), twice over. Each part finds the period's rows of each account
-// through the account and date index (Account, Deleted, TransactionDate)
-// and a split transaction's lines through their transaction's index; no
-// other row of the table is read.
+// The contributions of the period in the budget's accounts, in one pass
+// over the period's rows of each account, found through the account and
+// date index (Account, Deleted, TransactionDate); a split transaction's
+// live lines through their transaction's index. Each row: the category key
+// and amount of a row that is no split transaction, or of one live line of
+// a split one; a split transaction without live lines comes once, with
+// NULL for both. Parameters: the budget (%d) and the period's dates (%Q,
+// %Q); no other row of the table is read.
+#define PW_BUDGET_SPLIT PW_CONTRIBUTION_FLAG("t.SplitTransaction") " != 0"
 constexpr const char* kBudgetContributions =
-    "SELECT " PW_CONTRIBUTION_CATEGORY("t.Category") ", t.Amount FROM Transactions t WHERE " PW_BUDGET_ACCOUNT
-    " AND " PW_CONTRIBUTING_TRANSACTION " AND " PW_CONTRIBUTION_FLAG("t.SplitTransaction") " = 0 UNION ALL "
-    "SELECT " PW_CONTRIBUTION_CATEGORY("s.Category") ", s.Amount FROM Transactions t JOIN SplitTransactions s ON "
-    "s.TransactionID = t.ID WHERE " PW_BUDGET_ACCOUNT " AND " PW_CONTRIBUTING_TRANSACTION " AND "
-    PW_CONTRIBUTION_FLAG("t.SplitTransaction") " != 0 AND " PW_CONTRIBUTION_FLAG("s.Deleted") " = 0";
-
-#undef PW_BUDGET_ACCOUNT
+    "SELECT CASE WHEN " PW_BUDGET_SPLIT " THEN CASE WHEN s.rowid IS NULL THEN NULL ELSE "
+    PW_CONTRIBUTION_CATEGORY("s.Category") " END ELSE " PW_CONTRIBUTION_CATEGORY("t.Category") " END, "
+    "CASE WHEN " PW_BUDGET_SPLIT " THEN s.Amount ELSE t.Amount END FROM Transactions t "
+    "LEFT JOIN SplitTransactions s ON " PW_BUDGET_SPLIT " AND s.TransactionID = t.ID AND "
+    PW_CONTRIBUTION_FLAG("s.Deleted") " = 0 "
+    "WHERE t.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d) AND " PW_CONTRIBUTING_TRANSACTION;
+#undef PW_BUDGET_SPLIT
 
 }  // namespace
 
@@ -78,8 +77,9 @@ bool LBudgetFigures::Read(LAppSQLDatabase* store) {
   }
   if (lines.empty()) return true;
 
-  LSQLQuery q(store, StringPrintf(kBudgetContributions, nBudget, szFrom, szTo, nBudget, szFrom, szTo).c_str());
+  LSQLQuery q(store, StringPrintf(kBudgetContributions, nBudget, szFrom, szTo).c_str());
   for (; q.nColumns; q.Next()) {
+    if (q.GetType(0) == kSQLiteNull) continue;  // a split transaction without live lines
     const auto sum = sums.find(q.GetInt64(0, 0));
     if (sum == sums.end()) continue;
     // A sum out of the 64-bit range, as SQL's SUM fails on it: no figures.

@@ -1,10 +1,13 @@
 // The budget against actual report on the shared book: its rows equal the
 // sqlite3 tool's sums of the contributions in the budget's accounts over
-// every period, section and period type, the contributions read in one
-// pass or in parts (every edge between two rows), and the known figures of
-// a year.
+// every period (a month without rows and one with rows on either side among
+// them), section and period type, its figures read by the report itself or
+// on a connection of their own (as the report window's reader reads them),
+// and the known figures of a year.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,15 @@ namespace {
 using namespace pwtest::reports;
 
 TEST_F(Reports, BudgetAgainstActualSkipsVoidsAndTransfersAndCountsSplitLines) {
-  const std::vector<PartsCase> partsCases = PartsCases();
-  for (const Period& p : kPeriods) {
+  // A connection of its own, read-only, as the report window's reader opens.
+  LDataStore apart(kNoOpen);
+  ASSERT_TRUE(apart.Open(path.c_str(), true));
+  std::vector<Period> periods(std::begin(kPeriods), std::end(kPeriods));
+  // A month without rows amid the book's, and a month of one row with rows
+  // before and after it.
+  periods.push_back({"2024-04-01", "2024-04-30"});
+  periods.push_back({"2024-08-01", "2024-08-31"});
+  for (const Period& p : periods) {
     for (int type : {kBudgetPeriodMonthly, kBudgetPeriodYearly}) {
       for (int sections : {kBudgetSectionsAll, kBudgetSectionsExpenses, kBudgetSectionsIncomes}) {
         SCOPED_TRACE(std::string(p.from) + " " + std::to_string(type) + std::to_string(sections));
@@ -53,13 +63,17 @@ TEST_F(Reports, BudgetAgainstActualSkipsVoidsAndTransfersAndCountsSplitLines) {
           }
         }
         const LReportPeriod period = MakePeriod(p);
-        // The reading of the sums does not depend on the type or sections.
-        const bool allParts = type == kBudgetPeriodMonthly && sections == kBudgetSectionsAll;
-        for (const PartsCase& parts : allParts ? partsCases : std::vector<PartsCase>{{0, false}}) {
-          SCOPED_TRACE(std::to_string(parts.parts) + (parts.apartFail ? " parts, apart failing" : " parts"));
-          report_building::SetContributionPartsForTesting(parts.parts, parts.apartFail);
+        for (const bool ownConnection : {false, true}) {
+          SCOPED_TRACE(ownConnection ? "read apart" : "read by the report");
           LBudgetReport report(&profile, budget, &period, sections, type);
-          EXPECT_TRUE(report.GenerateRows());
+          if (ownConnection) {
+            const std::unique_ptr<LReportFigures> figures = report.MakeFigures();
+            ASSERT_NE(figures, nullptr);
+            ASSERT_TRUE(figures->Read(&apart));
+            EXPECT_TRUE(report.GenerateRowsFrom(*figures));
+          } else {
+            EXPECT_TRUE(report.GenerateRows());
+          }
           EXPECT_EQ(RowTexts(report), expected);
           EXPECT_EQ(report.nCount, count);
         }

@@ -26,6 +26,7 @@
 #include "app/reports/LCategoryReport.h"
 #include "app/reports/LPayeeReport.h"
 #include "app/reports/LAccountActivityReport.h"
+#include "app/reports/LBudgetReport.h"
 #include "app/reports/LReportPeriodDialogs.h"
 #include "app/reports/LReportView.h"
 #include "app/transactions/LJournalWindows.h"
@@ -1295,6 +1296,38 @@ TEST_F(ReportWindows, BudgetReportPeriodDialog) {
            })});
   EXPECT_EQ(title, "Report: Household plan Report");
   EXPECT_NE(rows.find("Groceries|" + Money(20000)), std::string::npos) << rows;
+
+  // Its figures are read on the window's reader, as the category report's
+  // are: held there, the window shows at once with "Calculating..." and
+  // fills when they come, with the builder's rows; the actual amount is the
+  // month's groceries as the sqlite3 tool sums them (the split line, not
+  // the void row or the transfer).
+  ReportReadingHold hold;
+  std::string shown;
+  bool calculatingShown = false;
+  Command(kCmdReportBudget,
+          {WhenWindow<LBudgetReportPeriodDialog>([](LBudgetReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
+           WhenCalculating([&](LReportViewWindow* w) {
+             calculatingShown = Control(w, kIdReportCalculating)->isVisible();
+             hold.Release();
+           }),
+           WhenReport([&](LReportViewWindow* w) {
+             shown = ListRows(w, kIdReportList, 5);
+             Close(w);
+           })});
+  EXPECT_EQ(hold.held, 1);
+  EXPECT_TRUE(calculatingShown);
+  const LReportPeriod month = ThisMonth();
+  LBudgetReport built(&main->profile, 1, &month, kBudgetSectionsAll, kBudgetPeriodMonthly);
+  EXPECT_TRUE(built.GenerateRows());
+  EXPECT_EQ(shown, ReportRows(built, 5));
+  const std::string groceries = Sql(
+      "SELECT -SUM(a) FROM (SELECT Amount a FROM Transactions WHERE Deleted = 0 AND Void = 0 AND ReferencedAccount = 0 "
+      "AND SplitTransaction = 0 AND Category = 501 AND Account IN (1, 2) UNION ALL SELECT s.Amount FROM "
+      "SplitTransactions s JOIN Transactions t ON t.ID = s.TransactionID WHERE t.Deleted = 0 AND t.Void = 0 AND "
+      "s.Deleted = 0 AND s.Category = 501);");
+  EXPECT_EQ(groceries, "9550");
+  EXPECT_NE(shown.find("Groceries|" + Money(20000) + "|" + Money(9550) + "|"), std::string::npos) << shown;
 }
 
 }  // namespace
