@@ -2,8 +2,9 @@
 // sqlite3 tool's sums of the contributions in the budget's accounts over
 // every period (a month without rows and one with rows on either side among
 // them), section and period type, its figures read by the report itself or
-// on a connection of their own (as the report window's reader reads them),
-// and the known figures of a year.
+// on a connection of their own (as the report window's reader reads them);
+// a month's report reads no row outside the month; and the known figures
+// of a year.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/reports/LBudgetReport.h"
+#include "foundation/LTaskContext.h"
 #include "tests/app/reports/ReportBook.h"
 
 namespace {
@@ -80,6 +82,48 @@ TEST_F(Reports, BudgetAgainstActualSkipsVoidsAndTransfersAndCountsSplitLines) {
       }
     }
   }
+}
+
+// The budget report of a month reads that month's rows and no others: the
+// work its statements do (counted by the connection's progress checks, one
+// per 20,000 steps of SQLite's machine) is the same after 30,000 rows of
+// another year were added to a budget account as before, and so are its
+// rows.
+TEST_F(Reports, BudgetOfAMonthReadsOnlyThatMonthsRows) {
+  struct CountingChecks : LSimpleTaskContext {
+    int checks = 0;
+    bool IsStopRequested() override {
+      ++checks;
+      return false;
+    }
+  };
+  const LReportPeriod january = MakePeriod({"2024-01-01", "2024-01-31"});
+  auto readJanuary = [&](int* checks) {
+    LBudgetReport report(&profile, budget, &january, kBudgetSectionsAll, kBudgetPeriodMonthly);
+    CountingChecks counting;
+    store()->StopStatementsWhen(&counting);
+    EXPECT_TRUE(report.GenerateRows());
+    store()->StopStatementsWhen(nullptr);
+    *checks = counting.checks;
+    return RowTexts(report);
+  };
+  int before = 0, after = 0;
+  const std::vector<std::string> rows = readJanuary(&before);
+  ASSERT_TRUE(store()->Exec(
+      ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) INSERT INTO Transactions "
+       "(ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionType, Deleted, Void, "
+       "ReferencedAccount, SplitTransaction) SELECT 100000 + i, " +
+       std::to_string(kChecking) + ", -100, 0, " + std::to_string(groceries) + ", '2019-06-15', 4, 0, 0, 0, 0 FROM n")
+          .c_str()));
+  EXPECT_EQ(readJanuary(&after), rows);
+  EXPECT_EQ(after, before);
+  // The rows of 2019 do count in their own year.
+  const LReportPeriod year2019 = MakePeriod({"2019-01-01", "2019-12-31"});
+  LBudgetReport report(&profile, budget, &year2019, kBudgetSectionsAll, kBudgetPeriodMonthly);
+  EXPECT_TRUE(report.GenerateRows());
+  const std::vector<std::string> year = RowTexts(report);
+  ASSERT_GT(year.size(), 1u);
+  EXPECT_EQ(year[1].rfind("5|0|Groceries|$50.00|" + Money(3000000) + "|", 0), 0u) << year[1];
 }
 
 TEST_F(Reports, BudgetKnownFigures) {
