@@ -88,8 +88,9 @@ class RelatedPrograms : public ::testing::Test {
 TEST_F(RelatedPrograms, ShippedTableOffersNothing) {
   EXPECT_EQ(GetRelatedProgramCount(), 0);
   EXPECT_EQ(CountRelatedProgramsToOffer(), 0);
-  EXPECT_FALSE(IsProductCommandAvailable(kCmdInstallRelatedTools, ""));  // no "Install Related Tools..."
-  RunRelatedToolsWizard(nullptr);            // nothing to show: returns at once
+  // No "Install Related Tools...".
+  EXPECT_FALSE(IsProductCommandAvailable(kCmdInstallRelatedTools, ""));
+  RunRelatedToolsWizard(nullptr);  // nothing to show: returns at once
   // The closings count RelatedRuns up to 4 and never show the dialog.
   std::string seen;
   for (int i = 0; i < 6; ++i) {
