@@ -24,7 +24,7 @@
 #include "platform/PlatformMainLoop.h"
 #include "services/LInstallation.h"
 #include "toolkit/LMessageBox.h"
-#include "toolkit/frame/LStartupGate.h"
+#include "services/LStartupGate.h"
 
 LAppDelegate* g_pAppDelegate = nullptr;
 bool InstallerLaunchFlag = false;

@@ -20,6 +20,7 @@
 #include "app/planning/LSchedulePosting.h"
 #include "app/reports/LReportReader.h"
 #include "app/shell/LAppDelegate.h"
+#include "app/shell/LProductCommands.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
@@ -28,9 +29,9 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LSystemUtils.h"
 #include "foundation/LThread.h"
+#include "services/LUsageCounts.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
-#include "toolkit/frame/LMainWindowServices.h"
 
 LSignalObject* g_pQuitSignal = nullptr;
 
@@ -99,6 +100,8 @@ int Round(double x) { return static_cast<int>(x + 0.5); }
 }  // namespace
 
 MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
+  FillProductPage(*this);
+  LoadUsageCounts();
   profile.OpenDatabase("Pursewell");
   balances.Opened();
   WatchBookWrites();

@@ -148,6 +148,15 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Data commands wait for the login: true (and a message) while they must.
   bool RefuseWhileLocked(int command);
 
+  // ---- The product's part around the window's life and its pages
+  // (LProductCommands.cpp) ----
+  bool IsPageCommandAvailable(int command) const override;
+  void OnFrameCreated() override;
+  void OnFrameShown() override;
+  void OnThanksTimer() override;
+  void OnClosing() override;
+  void OnFrameClosed() override;
+
   // ---- The transaction lists (LRegisterController) ----
   // Shows the list that fits the selected account and fills it, the whole
   // register at once.

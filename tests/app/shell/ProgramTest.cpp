@@ -54,7 +54,7 @@
 #include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
-#include "toolkit/frame/LStartupGate.h"
+#include "services/LStartupGate.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "tests/app/shell/PanelFigures.h"
 #include "tests/datastore/DataStoreTestUtil.h"
@@ -1271,7 +1271,7 @@ TEST(Program, InstallationMarkers) {
 // The program fills every entry of the one service table, whose first part
 // the toolkit reads. One left empty stops the start before anything runs:
 // standard error names it, the status is kExitServicesMissing and no book
-// is set up. The entries empty by design in some builds are not asked for.
+// is set up.
 TEST(Program, AnEmptyServiceEntryStopsTheStartAndIsNamed) {
   InitProgramServices();
   EXPECT_EQ(&GetMainWindowServices(), static_cast<LMainWindowServices*>(&g_appServices));
@@ -1284,15 +1284,10 @@ TEST(Program, AnEmptyServiceEntryStopsTheStartAndIsNamed) {
       {"overBudget", [](LAppServices& s) { s.overBudget = nullptr; }},
       {"viewBudgetReport", [](LAppServices& s) { s.viewBudgetReport = nullptr; }},
       {"openHelpTopic", [](LAppServices& s) { s.openHelpTopic = nullptr; }},
-      {"getHost, viewBudgetReport",
+      {"getProgramPage, viewBudgetReport",
        [](LAppServices& s) {
-         s.getHost = nullptr;
+         s.getProgramPage = nullptr;
          s.viewBudgetReport = nullptr;
-       }},
-      {"",
-       [](LAppServices& s) {
-         s.getShareAppId = nullptr;
-         s.runSuiteDialog = nullptr;
        }},
   };
   static char a0[] = "pursewell";

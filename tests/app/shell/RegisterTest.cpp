@@ -59,7 +59,8 @@
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LExplorerBar.h"
-#include "toolkit/frame/LMainWindowServices.h"
+#include "services/LServiceEndpoints.h"
+#include "tests/support/RecordedOpener.h"
 #include "toolkit/views/LCocoaListView.h"
 
 namespace pwtest {
@@ -1206,21 +1207,16 @@ TEST_F(RegisterTest, PanelItemsOfAccountKeysOf1000AndMoreSelectTheirAccount) {
   EXPECT_FALSE(main->explorerBar.FindItem(command)->bVisible);
 }
 
-std::string gOpenedTopic;
-bool RememberTopic(char out[kShortTextSize], const char* topic) {
-  gOpenedTopic += std::string(topic) + ";";
-  out[0] = '\0';  // no page is opened
-  return false;
-}
-
+// The Help menu's one extra link opens its page on the product web host;
+// the other ids of the links' range, and a data command, open nothing.
 TEST_F(RegisterTest, HelpLinksOpenTheirTopicAndOtherIdsDoNothingHere) {
   TestMainDialog* main = Open();
-  auto saved = GetMainWindowServices().makeWebPageURL;
-  GetMainWindowServices().makeWebPageURL = RememberTopic;
-  gOpenedTopic.clear();
+  const char* key = GetServiceHostKey(kServiceProductWeb);
+  SetProfileString(kServicesSection, key, "www.example.test");
+  RecordedOpener opened;
   for (int command : {9021, 9022, 9039, 2080}) main->SendCommand(command);
-  GetMainWindowServices().makeWebPageURL = saved;
-  EXPECT_EQ(gOpenedTopic, "+personalfinance/tutorial;");
+  DeleteProfileValue(kPreferenceCurrentUser, kServicesSection, key);
+  EXPECT_EQ(opened.Wait(1), std::vector<std::string>{"https://www.example.test/personalfinance/tutorial.html"});
 }
 
 TEST_F(RegisterTest, EnableStatesFollowTheSelection) {
