@@ -97,10 +97,6 @@ void ListSetDefaultText(LNativeView list, const char* text) {
   if (LCocoaListViewImpl* l = AsList(list)) l->setDefaultText(QString::fromUtf8(text ? text : ""));
 }
 
-void ListSetHoverHandler(LNativeView list, LListviewMouseHoverHandler* handler) {
-  if (LCocoaListViewImpl* l = AsList(list)) l->setMouseHoverHandler(handler);
-}
-
 void ListReleaseManager(LNativeView list) {
   LCocoaListViewImpl* l = AsList(list);
   if (!l || !l->manager()) return;
@@ -292,12 +288,6 @@ bool ListIsSortAscending(LCocoaListViewManager* m) { return m && m->isSortAscend
 
 void ListSetEditHandler(LCocoaListViewManager* m, LListViewLabelEditHandler* handler) {
   if (m) m->setEditHandler(handler);
-}
-
-void ListSetDragHandler(LCocoaListViewManager* m, LListViewDragHandler* handler) {
-  if (!m) return;
-  m->pDragHandler = handler;
-  m->listView->setDragEnabled(handler != nullptr);
 }
 
 void ListSetRowStyle(LCocoaListViewManager* m, int row, unsigned style) {
