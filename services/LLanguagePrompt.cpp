@@ -145,8 +145,6 @@ class LInstallerDownloadDialog : public LProgressDialog {
 
 }  // namespace
 
-const LLocalisedEdition* GetLocalisedEditions() { return g_pEditions; }
-
 void SetLocalisedEditionsForTesting(const LLocalisedEdition* rows) { g_pEditions = rows ? rows : kShippedEditions; }
 
 const LLanguagePromptTexts* GetLanguagePromptTexts(const char* code) {
