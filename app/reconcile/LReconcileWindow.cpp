@@ -12,6 +12,7 @@
 #include "app/kit/LAmountColumnTitles.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
+#include "platform/PlatformMemory.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/views/LPaintContext.h"
 
@@ -304,6 +305,8 @@ void LReconcileWindow::OnRowsRead() {
   const int before = GetListRowCount(kIdReconcileList);
   const bool kept = pModel->TakeRowsOf(*whole);
   whole.reset();
+  // The worker's heap keeps the room its growing rows left behind.
+  PlatformReleaseFreeHeap();
   if (kept) {
     // The rows shown stay as they are (ticked, selected, scrolled to); the
     // others follow them with their marks, in the order the list is sorted
