@@ -186,13 +186,11 @@ bool LReconcileModel::ReadRows(LDataStore* store, const char* from, const char* 
   LNameLookup payees(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1");
   LNameLookup accounts(store, "SELECT AcctName FROM Accounts WHERE ID = ?1");
   std::unordered_map<int64_t, uint32_t> payeeTexts, transferTexts;
-  LTransactionRangeCursor cursor(store, account, from, to, true);
-  for (; cursor.bHasRow && rows.size() < limit; cursor.Next()) {
-    LSQLQuery& q = cursor.query;
-    if (q.GetInt64(kTransactionColumnVoid, 0) != 0 || q.GetInt64(kTransactionColumnReconciled, 0) != 0) continue;
+  auto add = [&](LSQLQuery& q) {
+    if (q.GetInt64(kTransactionColumnVoid, 0) != 0 || q.GetInt64(kTransactionColumnReconciled, 0) != 0) return;
     char text[kShortTextSize], note[kShortTextSize];
     q.GetText(kTransactionColumnDate, "", text);
-    if (std::strcmp(text, from) < 0 || std::strcmp(text, to) > 0) continue;
+    if (std::strcmp(text, from) < 0 || std::strcmp(text, to) > 0) return;
     LReconcileRow& row = rows.emplace_back();
     row.nKey = q.GetInt64(kTransactionColumnID, 0);
     row.bSplit = q.GetInt64(kTransactionColumnSplit, 0) != 0;
@@ -219,7 +217,21 @@ bool LReconcileModel::ReadRows(LDataStore* store, const char* from, const char* 
       row.nPayee = texts.AddOnce(
           payeeTexts, payee, [&](char* out) { CopyStringBounded(out, payees.Name(payee).c_str(), kShortTextSize); });
     }
+  };
+  // A list of most of the table is read in the order the rows are stored
+  // and then put in date and key order; a shorter one, or the first rows,
+  // through the index of dates, which gives them in that order.
+  if (limit == SIZE_MAX && IsMostOfTransactions(store, account, from, to)) {
+    LTransactionStoredOrderCursor cursor(store, account, from, to);
+    for (; cursor.bHasRow; cursor.Next()) add(cursor.query);
+    std::sort(rows.begin(), rows.end(), [this](const LReconcileRow& a, const LReconcileRow& b) {
+      const int date = std::strcmp(texts.Get(a.nDate), texts.Get(b.nDate));
+      return date != 0 ? date < 0 : a.nKey < b.nKey;
+    });
+    return !cursor.query.Failed();
   }
+  LTransactionRangeCursor cursor(store, account, from, to, true);
+  for (; cursor.bHasRow && rows.size() < limit; cursor.Next()) add(cursor.query);
   return !cursor.query.Failed();
 }
 
@@ -235,12 +247,16 @@ bool LReconcileModel::SumBalances(LDataStore* store) {
   // the list every other row up to its last date, so that no row is both
   // listed and in the opening balance. Each value is read as the rows'
   // reader reads it.
-  LSQLStatement sums(store,
-                     "SELECT SUM(CASE WHEN r != 0 OR d < ?4 THEN a END), SUM(CASE WHEN r = 0 AND d >= ?4 AND "
-                     "d <= ?5 AND c != 0 THEN a END) FROM (SELECT CAST(Amount AS INTEGER) AS a, "
-                     "CAST(IFNULL(Reconciled, 0) AS INTEGER) AS r, CAST(IFNULL(Cleared, 0) AS INTEGER) AS c, "
-                     "TransactionDate AS d FROM Transactions WHERE Account = ?1 AND TransactionDate >= DATE(?2) "
-                     "AND TransactionDate <= DATE(?3) AND Deleted = 0 AND CAST(IFNULL(Void, 0) AS INTEGER) = 0)");
+  // Most of the table is summed in the order it is stored, without a seek
+  // per entry of the index of dates.
+  const LString sql = StringPrintf(
+      "SELECT SUM(CASE WHEN r != 0 OR d < ?4 THEN a END), SUM(CASE WHEN r = 0 AND d >= ?4 AND d <= ?5 AND c != 0 "
+      "THEN a END) FROM (SELECT CAST(Amount AS INTEGER) AS a, CAST(IFNULL(Reconciled, 0) AS INTEGER) AS r, "
+      "CAST(IFNULL(Cleared, 0) AS INTEGER) AS c, TransactionDate AS d FROM Transactions%s WHERE Account = ?1 AND "
+      "TransactionDate >= DATE(?2) AND TransactionDate <= DATE(?3) AND Deleted = 0 AND "
+      "CAST(IFNULL(Void, 0) AS INTEGER) = 0)",
+      IsMostOfTransactions(store, AccountNumber(szAccountKey), first, scanTo) ? " NOT INDEXED" : "");
+  LSQLStatement sums(store, sql.c_str());
   sums.BindInt64(1, AccountNumber(szAccountKey));
   sums.BindText(2, first);
   sums.BindText(3, scanTo);
