@@ -269,6 +269,7 @@ void LReconcileWindow::FillList() {
     bDatesInOrder =
         Compare(pModel->texts.Get(pModel->rows[i - 1].nDate), pModel->texts.Get(pModel->rows[i].nDate)) <= 0;
   SortByColumnAscending(kReconcileColumnDate, true);
+  bRowMapStale = true;
   StartReading();
 }
 
@@ -321,6 +322,7 @@ void LReconcileWindow::OnRowsRead() {
       bDatesInOrder =
           Compare(pModel->texts.Get(pModel->rows[i - 1].nDate), pModel->texts.Get(pModel->rows[i].nDate)) <= 0;
     SortByColumnAscending(column, ascending);
+    bRowMapStale = true;
     RefreshListRows(kIdReconcileList, false);
   } else {
     // The book changed between the two readings: the list shows the rows
@@ -328,6 +330,25 @@ void LReconcileWindow::OnRowsRead() {
     FillList();
   }
   ShowTotals();
+  // The columns keep the widths the first rows gave them, so that nothing
+  // on the screen moves when the rows come (measuring them would read every
+  // row's cells); the window is laid out again only for wider balances.
+  LayOutForWiderTotals();
+}
+
+void LReconcileWindow::LayOutForWiderTotals() {
+  const int margin = Pixels(2 * fCharWidthPixels);
+  auto fits = [&](const auto& pairs) {
+    for (const LTotalPair& pair : pairs) {
+      char text[kShortTextSize];
+      GetStaticText(pair.value, text);
+      int x = 0, y = 0, width = 0, height = 0;
+      GetControlRect(pair.value, &x, &y, &width, &height);
+      if (MeasureTextWidth(pair.value, text) + margin > width) return false;
+    }
+    return true;
+  };
+  if (fits(kLeftPairs) && fits(kRightPairs)) return;
   int width = 0, height = 0;
   GetClientSize(&width, &height);
   OnResize(width, height);
@@ -340,10 +361,24 @@ void LReconcileWindow::FinishRows() {
 }
 
 int LReconcileWindow::ModelRow(int listRow) {
+  // The map is read again after a refill and after any sort (a click on a
+  // header sorts without OnSort): the list row's added place is the model
+  // row.
   const int rows = GetListRowCount(kIdReconcileList);
-  if (listRow < 0 || listRow >= rows) return -1;
-  const int added = GetListRowAddedPlace(kIdReconcileList, listRow);
-  return added >= 0 && static_cast<size_t>(added) < pModel->rows.size() ? added : -1;
+  const int column = GetSortColumn();
+  const bool ascending = IsSortAscending();
+  if (bRowMapStale || listToModel.size() != static_cast<size_t>(rows) || column != nMapSortColumn ||
+      ascending != bMapSortAscending) {
+    listToModel.assign(static_cast<size_t>(std::max(rows, 0)), -1);
+    for (int row = 0; row < rows; ++row) {
+      const int added = GetListRowAddedPlace(kIdReconcileList, row);
+      if (added >= 0 && static_cast<size_t>(added) < pModel->rows.size()) listToModel[static_cast<size_t>(row)] = added;
+    }
+    nMapSortColumn = column;
+    bMapSortAscending = ascending;
+    bRowMapStale = false;
+  }
+  return listRow >= 0 && static_cast<size_t>(listRow) < listToModel.size() ? listToModel[listRow] : -1;
 }
 
 void LReconcileWindow::ShowTotals() {
@@ -365,9 +400,10 @@ void LReconcileWindow::OnCheckChanged() {
   // The command names no row: every mark that differs from the model's
   // goes to it, then the balances are computed once.
   const int rows = GetListRowCount(kIdReconcileList);
+  ModelRow(0);  // the map read once for every row
   pModel->bFilling = true;
   for (int row = 0; row < rows; ++row) {
-    const int index = ModelRow(row);
+    const int index = static_cast<size_t>(row) < listToModel.size() ? listToModel[static_cast<size_t>(row)] : -1;
     if (index < 0) continue;
     const bool checked = IsListRowChecked(kIdReconcileList, row);
     if (pModel->rows[static_cast<size_t>(index)].bChecked != checked)
@@ -377,9 +413,7 @@ void LReconcileWindow::OnCheckChanged() {
   pModel->ComputeReconciledBalance();
   ShowTotals();
   // The value labels may need more width now.
-  int width = 0, height = 0;
-  GetClientSize(&width, &height);
-  OnResize(width, height);
+  LayOutForWiderTotals();
 }
 
 void LReconcileWindow::OnShowAllChanged() {

@@ -121,6 +121,9 @@ class LReconcileWindow : public LFrameWindow,
   void OnRowsRead();
   // Waits for the rows being read and shows them (OK needs every row).
   void FinishRows();
+  // Lays the window out again when a balance label is too narrow for its
+  // text; the list's columns are measured only then.
+  void LayOutForWiderTotals();
 
   // The list's cells, from the model's rows (the list keeps no text of
   // its own): the list row's added place is the model row.
@@ -133,10 +136,12 @@ class LReconcileWindow : public LFrameWindow,
 
   LReconcileModel* pModel;  // not owned
   bool bOK = false;         // OK wrote the reconciliation
-  // The model row of each list row, read from the key column again after
-  // each sort (bRowMapStale).
+  // The model row of each list row, read from the list again after each
+  // refill (bRowMapStale) and sort (the sort it was read under).
   std::vector<int> listToModel;
   bool bRowMapStale = true;
+  int nMapSortColumn = -1;
+  bool bMapSortAscending = true;
   // The tip of the last refused cell edit, until it is shown.
   char szPendingTip[kShortTextSize] = {};
   bool bDatesInOrder = true;         // the model's dates sort as the sorter orders dates

@@ -528,6 +528,8 @@ TEST_F(ReconcileWindow, LongListShowsItsFirstRowsThenEveryRowWithTheBalancesOfSq
                        listedRows = w->GetListRowCount(kIdReconcileList);
                        openingShown = Label(w, kIdReconcileOpeningBalance);
                        reconciledBefore = w->pModel->nReconciledBalance;
+                       // Sorted by the note, the row far down is elsewhere.
+                       w->SortByColumnAscending(kReconcileColumnDescription, false);
                        const int row = RowOf(w, far);
                        ASSERT_GE(row, 0);
                        w->EnsureListRowVisible(kIdReconcileList, row);
