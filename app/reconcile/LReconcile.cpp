@@ -32,6 +32,10 @@ constexpr const char* kTransferTip = "Cannot change the amount of this transfer:
 
 int AccountNumber(const char* key) { return static_cast<int>(ParseInt64(key)); }
 
+// The most rows of an account whose balances a list of its first rows
+// sums at once on the window's connection (a few milliseconds).
+constexpr int kSumAtOnceRows = 20000;
+
 // A date text as a time at 00:00:00; "0" and the empty text are time 0.
 time_t DateTime(const char* date) {
   time_t t = 0;
@@ -170,12 +174,22 @@ void LReconcileModel::FillFirstRows(size_t count) {
   texts.Clear();
   char first[kShortTextSize], from[kShortTextSize], to[kShortTextSize], scanTo[kShortTextSize];
   ListDates(pProfile->pStore, first, from, to, scanTo);
-  ReadRows(pProfile->pStore, from, to, count);
+  LDataStore* store = pProfile->pStore;
+  ReadRows(store, from, to, count);
   IndexKeys();
-  // A list that ended before `count` rows is read whole; its balances
-  // still come from the sums.
-  bComplete = false;
-  nOpeningBalance = nReconciledBalance = 0;
+  // A list that ended before `count` rows is read whole; its balances come
+  // from the sums, at once when the account has few rows to sum (counted
+  // through the index of dates no further than that), else with the
+  // others on a worker.
+  const int64_t accountRows = QueryFirstInt64(
+      store,
+      StringPrintf("SELECT COUNT(*) FROM (SELECT 1 FROM Transactions WHERE Account = %d AND TransactionDate >= "
+                   "DATE('%Q') AND TransactionDate <= DATE('%Q') AND Deleted = 0 LIMIT %d)",
+                   AccountNumber(szAccountKey), first, scanTo, kSumAtOnceRows)
+          .c_str(),
+      kSumAtOnceRows);
+  bComplete = rows.size() < count && accountRows < kSumAtOnceRows && SumBalances(store);
+  if (!bComplete) nOpeningBalance = nReconciledBalance = 0;
   bFilling = false;
 }
 

@@ -158,7 +158,8 @@ class LReconcileModel {
   bool FillListFrom(LDataStore* store);
   // The first `count` rows of the list alone, read through the index of
   // dates and ended there: the list is not complete and its balances are
-  // unknown until TakeRowsOf.
+  // unknown until TakeRowsOf, unless the list ended within them and the
+  // account has few rows (then the balances are summed at once).
   void FillFirstRows(size_t count);
   // Every row is listed and the balances are known.
   bool IsComplete() const { return bComplete; }
