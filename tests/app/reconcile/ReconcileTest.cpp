@@ -648,6 +648,23 @@ TEST_F(Reconcile, MissingAccountAndRowsDeletedMeanwhile) {
   EXPECT_EQ(Query("SELECT ID, Reconciled FROM Transactions ORDER BY ID"), first + "|1\n" + gone + "|0");
 }
 
+// Amounts adding up past 64 bits, which an SQL SUM refuses, give the
+// balances every other sum gives: the amounts added wrapping.
+TEST_F(Reconcile, BalancesAddingUpPast64BitsWrapAsEveryBalance) {
+  const std::string account = AddAccount("Checking", kChecking, 0, "0");
+  const std::string most = std::to_string(INT64_MAX);
+  Exec(
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void, Reconciled, Cleared, "
+      "TransactionType) VALUES (801, " +
+      account + ", " + most + ", '2024-01-01', 0, 0, 1, 1, 0), (802, " + account + ", " + most +
+      ", '2024-01-02', 0, 0, 1, 1, 0), (803, " + account + ", 5, '2024-01-03', 0, 0, 0, 1, 0)");
+  LReconcileModel model(&profile_, account.c_str());
+  ASSERT_TRUE(model.Begin(0, Day("2024-01-31"), "0"));
+  EXPECT_EQ(Keys(model), "803");
+  EXPECT_EQ(model.nOpeningBalance, AddAmounts(INT64_MAX, INT64_MAX));
+  EXPECT_EQ(model.nReconciledBalance, AddAmounts(model.nOpeningBalance, 5));
+}
+
 // A list of most of the table is read in the order the rows are stored,
 // then put in date and key order: the rows and balances are SQL's, and
 // those of the first rows read through the index of dates and then taken
