@@ -93,6 +93,26 @@ class LTransactionRangeCursor {
   void Run(const char* condition);
 };
 
+// The same rows as LTransactionRangeCursor of one account, in the order
+// they are stored (rowid), not by date: one walk over the table's pages
+// instead of a seek into the table for every entry of the index of dates
+// and a sort of each day's rows by key. For a reader that reads most of the
+// table (IsMostOfTransactions) and orders the rows itself.
+class LTransactionStoredOrderCursor {
+ public:
+  bool bHasRow = false;
+  LSQLQuery query;
+
+  LTransactionStoredOrderCursor(LDataStore* store, int account, const char* from, const char* to);
+  void Next();
+};
+
+// Whether the live transactions of the account dated from `from` to `to`
+// are at least half of the table's rows, counted through the index of
+// dates no further than that half: the range a walk in stored order
+// (LTransactionStoredOrderCursor) reads faster than the index.
+bool IsMostOfTransactions(LDataStore* store, int account, const char* from, const char* to);
+
 // The live investment rows of one account dated from `from` to `to`, by
 // date, rows of one day in the order they were added.
 class LInvestmentRangeCursor {

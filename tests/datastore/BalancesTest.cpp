@@ -449,6 +449,18 @@ TEST_F(SmallBook, AmountsBeyondThirtyTwoBitsAddUpExactly) {
   EXPECT_EQ(Months(account), std::to_string(2024 * 12) + "|1103806595073|1099511627776");
 }
 
+// A month whose amounts add up past 64 bits, which an SQL SUM refuses,
+// gives the balance every other sum gives: the amounts added wrapping.
+TEST_F(SmallBook, AMonthAddingUpPast64BitsWrapsAsEveryBalance) {
+  const int account = AddAccount(kChecking, 0);
+  Insert(account, INT64_MAX, "2024-01-01");
+  const std::string last = Insert(account, INT64_MAX, "2024-01-20");
+  LTransactionsTable transactions(store_.get());
+  const int64_t wrapped = AddAmounts(INT64_MAX, INT64_MAX);
+  EXPECT_EQ(transactions.GetBalanceAtTransaction(last.c_str(), false), wrapped);
+  EXPECT_EQ(transactions.GetBalanceAtTransactionOfCurrentCache(last.c_str(), false), wrapped);
+}
+
 TEST_F(SmallBook, VoidRowsStayButDoNotCount) {
   const int account = AddAccount(kChecking, 0);
   Insert(account, 50, "2024-02-01");
