@@ -244,7 +244,7 @@ TEST_F(Schedules, FailedWriteUndoesTheWholeOccurrence) {
     const std::string& key = std::string(f.schedule) == "1" ? check : transfer;
     LTransactionsTable transactions(store());
     // The last case fails on the note of the batch.
-    if (std::string(f.trigger).find("Variables") != std::string::npos) transactions.pBalanceBatch = new LBalanceBatch;
+    if (std::string(f.trigger).find("Variables") != std::string::npos) transactions.OpenBalanceBatch();
     EXPECT_EQ(PostScheduledTransaction(&profile_, transactions, key.c_str(), "2024-02-01"), kScheduleWriteFailed);
     EXPECT_EQ(Dump(), before);
     Query("DROP TRIGGER Fail");
