@@ -58,7 +58,7 @@ struct LTransactionFields {
   bool bCleared = false;
   int nType = 0;             // a kTransaction* type
   // New rows only (a rewritten row keeps its own): Reconciled of the row and
-  // of a transfer counterpart written new with it.
+  // of a transfer counterpart inserted with it.
   bool bReconciled = false;
   bool bSplit = false;  // new rows only: an update keeps the row's own; a counterpart is never split
 };
@@ -155,14 +155,15 @@ class LTransactionsTable : public LAppTable {
   // A transfer is the transfer line (the row entered as a transfer) and
   // its counterpart in the other account, each row's ReferencedAccount the
   // other's account and ReferencedID the other's key. Only these members
-  // write a counterpart, the same columns the same way for a new
-  // transfer, an edited one and a deleted one: Account, the shared columns
+  // write a counterpart, the same columns the same way for a new transfer,
+  // an edited one and a deleted one: Account, the shared columns
   // (SetSharedColumns) with the negated amount, ReferencedAccount,
-  // ReferencedID and TransactionType Deposit; a counterpart written new
-  // also Deleted "0", Cleared and Reconciled from the values and
-  // SplitTransaction "0" (its amount is never split), while a counterpart
-  // kept keeps its own Cleared, Reconciled, Void and SplitTransaction (its
-  // account's statement marks it).
+  // ReferencedID and TransactionType Deposit. A counterpart written new
+  // also gets Deleted "0", Cleared and Reconciled from the values
+  // (Reconciled "0" when an edit makes it) and SplitTransaction "0" (its
+  // amount is never split); a counterpart kept keeps its own Cleared,
+  // Reconciled, Void and SplitTransaction (its account's statement marks
+  // it).
 
   // The live other row of a transfer row (either side); false when the
   // row is no transfer row or its other row is missing.

@@ -79,7 +79,11 @@ bool LTransactionsTable::RewriteTransaction(const char* key, const LTransactionF
     if (!LoadTransferCounterpart(row, counterpart)) return false;
   }
   if (values.nTransferAccount != 0) {
-    if (!WriteTransferCounterpart(row, values)) return false;
+    // An edit enters nothing as reconciled: a counterpart it makes was
+    // never matched against its account's statement.
+    LTransactionFields counterpart = values;
+    counterpart.bReconciled = false;
+    if (!WriteTransferCounterpart(row, counterpart)) return false;
   } else if (wasTransfer) {
     if (!DeleteTransferCounterpart(row)) return false;
     row.SetString("ReferencedID", "0");
