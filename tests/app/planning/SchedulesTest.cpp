@@ -328,7 +328,7 @@ TEST_F(Schedules, EachWrittenFieldLandsInItsOwnColumn) {
 }
 
 TEST_F(Schedules, InvestmentOccurrenceCopiesTheStoredValues) {
-  const int account = AddAccount(kInvestment, 0);
+  const int account = AddAccount(kInvestment, 1000);
   LScheduledInvestmentsTable schedules(store());
   char key[kShortTextSize];
   ASSERT_TRUE(
@@ -346,6 +346,8 @@ TEST_F(Schedules, InvestmentOccurrenceCopiesTheStoredValues) {
             std::to_string(account) + "|0||2024-04-30|0|0|3|10|-2500|500|-25500|0");
   EXPECT_EQ(Query("SELECT NextTransactionDate FROM ScheduledInvestments"), "2024-05-30");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM MonthlyBalances"), "0");
+  // The account's cash written with the occurrence.
+  EXPECT_EQ(Query("SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account)), "-24500");
   EXPECT_TRUE(SkipSchedule(schedules, key));
   EXPECT_EQ(Query("SELECT NextTransactionDate FROM ScheduledInvestments"), "2024-06-30");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Investments"), "1");
