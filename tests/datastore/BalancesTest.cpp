@@ -542,6 +542,32 @@ TEST_F(SmallBook, BatchCollectsTheEarliestDatePerAccount) {
   EXPECT_STREQ(pending[1].szDate, "2024-01-05");
 }
 
+// A batch scope: one opened inside an open batch leaves it to its opener;
+// one left without Close drops its batch unrebuilt; Close rebuilds.
+TEST_F(SmallBook, ABatchScopeClosesOnlyTheBatchItOpened) {
+  const int account = AddAccount(kChecking, 0);
+  const std::string key = Insert(account, 1, "2024-03-10");
+  LTransactionsTable transactions(store_.get());
+  {
+    LBalanceBatchScope outer(transactions);
+    {
+      LBalanceBatchScope inner(transactions);
+      EXPECT_TRUE(transactions.SetAmount(key.c_str(), 2));
+      EXPECT_TRUE(inner.Close());
+    }
+    ASSERT_NE(transactions.pBalanceBatch, nullptr);
+    EXPECT_EQ(Months(account), "");
+  }
+  EXPECT_EQ(transactions.pBalanceBatch, nullptr);  // dropped, nothing rebuilt
+  EXPECT_EQ(Months(account), "");
+
+  LBalanceBatchScope batch(transactions);
+  EXPECT_TRUE(transactions.SetAmount(key.c_str(), 3));
+  EXPECT_TRUE(batch.Close());
+  EXPECT_EQ(transactions.pBalanceBatch, nullptr);
+  EXPECT_NE(Months(account), "");
+}
+
 TEST_F(SmallBook, AccountKinds) {
   LAccountsTable accounts(store_.get());
   const int untyped = AddAccount(0, 0);   // type 0 reads as checking
