@@ -29,9 +29,8 @@ constexpr size_t kWarningSize = 520;
 
 // Refreshes the account from the date, its month rows and its current
 // balance: recorded in the open batch, or rebuilt at once in the caller's
-// write transaction (the windows that refresh every current balance
-// afterwards then find nothing left to write). False (logged) when the
-// rebuild failed.
+// write transaction (the windows work out no current balance afterwards).
+// False (logged) when the rebuild failed.
 bool RefreshAccount(LTransactionsTable& table, int account, const char* date) {
   if (table.RefreshBalances(account, date)) return true;
   LogPrintf("The monthly balances of account %d could not be rebuilt from %s", kLogError, account, date);
