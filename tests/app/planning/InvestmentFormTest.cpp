@@ -134,9 +134,9 @@ TEST_F(InvestmentForm, BuySavedAndReadBackWithoutSigns) {
   EXPECT_STREQ(problem.szTitle, "Edit Investment");
 }
 
-// A save writes the cash of the accounts it touches, the one a moved row
-// leaves included, as the sqlite3 tool sums it.
-TEST_F(InvestmentForm, ASaveWritesTheCurrentBalancesOfItsAccounts) {
+// A save or a delete writes the cash of the accounts it touches, the one a
+// moved row leaves included, as the sqlite3 tool sums it.
+TEST_F(InvestmentForm, ASaveOrDeleteWritesTheCurrentBalancesOfItsAccounts) {
   const int first = AddAccount(4, 10000), second = AddAccount(4, 5000);
   Query("UPDATE Accounts SET AcctCurrentBal = AcctStartingBal");
   const std::string current = "SELECT GROUP_CONCAT(AcctCurrentBal, ' ') FROM Accounts WHERE ID IN (" +
@@ -162,6 +162,8 @@ TEST_F(InvestmentForm, ASaveWritesTheCurrentBalancesOfItsAccounts) {
   ASSERT_EQ(SaveInvestmentForm(&profile_, &moved, &problem), kFormSaved) << problem.szMessage;
   EXPECT_EQ(Query(current), "10000 -7500");
   EXPECT_EQ(Query(current), Query(summed));
+  ASSERT_EQ(DeleteInvestmentRows(profile_, {form.szKey}, true, &problem), kFormSaved);
+  EXPECT_EQ(Query(current), "10000 5000");
 }
 
 // A field the type does not use reads as empty, whatever it still holds.
