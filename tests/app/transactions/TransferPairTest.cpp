@@ -54,8 +54,8 @@ class TransferPair : public pwtest::BookFixture {
 };
 
 TEST_F(TransferPair, EveryWayOfWritingLeavesTheColumnsOfAFreshInsert) {
-  // The values of each state; every column that a transfer carries holds a
-  // value of its own.
+  // The values of each state: the columns a transfer carries hold values
+  // other than the empty ones a missed write would leave.
   LTransactionFields values{.nAccount = 1,
                             .nAmount = -2500,
                             .nTransferAccount = 2,
@@ -73,8 +73,8 @@ TEST_F(TransferPair, EveryWayOfWritingLeavesTheColumnsOfAFreshInsert) {
   const std::string key = inserted;
   std::string other = Other(key);
   ASSERT_FALSE(other.empty());
-  // The pair as the book's rules describe it, written out once.
-  // The counterpart: the other account, the negated amount, a deposit,
+  // The pair as the book's rules describe it, written out once: the
+  // counterpart in the other account, with the negated amount, a deposit,
   // never split.
   EXPECT_EQ(Pair(key, other),
             "1|-2500|0|2|'.tqCoFUGAisk='|'March'|7|'2024-03-10'|'12'|1|NULL|1|0|NULL|5|0|0|NULL / "
