@@ -1,6 +1,7 @@
 // The finance helpers beside the per-table routines (LAppTables.h): the
-// balance batch, the cursors over an account's transactions, investments
-// and split lines, and small helpers of the schedules and the reports.
+// cursors over an account's transactions, investments and split lines, and
+// small helpers of the schedules and the reports (the balance batch is in
+// LTransactionsTable.h).
 // Bodies in LFinance.cpp.
 //
 // Amounts are 64-bit integers in minor units everywhere; dates are
@@ -50,21 +51,6 @@ int64_t InvestmentCash(int64_t type, int64_t totalCost);
 // Sell price x shares - commission (the proceeds the sale leaves). False when
 // the product or the sum leaves the 64-bit range.
 bool WorkOutInvestmentTotal(int type, int64_t price, int shares, int64_t commission, int64_t* total);
-
-// ---- Balance batch ----
-
-// One account to rebuild when the batch closes, from its earliest date.
-struct LBalanceBatchNode {
-  LBalanceBatchNode* pNext = nullptr;
-  int nAccount = 0;
-  char szDate[kShortTextSize] = {};
-};
-
-// The refreshes collected while a batch is open on an LTransactionsTable;
-// each account at most once, the account recorded last at the head.
-struct LBalanceBatch {
-  LList<LBalanceBatchNode> lstAccounts;
-};
 
 // ---- Cursors ----
 //

@@ -114,9 +114,11 @@ bool MainDialog::RunWindow(LShellWindow window, int record, int presetType, cons
   }
   if (bookChanged) {
     // After an import the refill reads without the map (the count of a long
-    // register's rows reads an index spread over the whole book).
+    // register's rows reads an index spread over the whole book). The
+    // current balances are not worked out again: every writer of the book
+    // wrote those of its accounts in its own write transaction.
     const LFileMapPause mapPause(releaseImportMemory ? profile.pStore : nullptr);
-    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+    RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
   }
   // The pages the refill read go back too (the register's worker reads
   // over a connection of its own).

@@ -86,7 +86,7 @@ void MainDialog::DeleteSelectedTransactions() {
   int deleted = 0, splitsKept = 0;
   if (!transactions.DeleteTransactions(SelectedKeys(kIdRegister), &deleted, &splitsKept)) {
     ShowStyledMessage(hView, "Delete failed", "The selected transactions could not be deleted.", kAlertStyleCritical);
-    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+    RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
     return;
   }
   if (splitsKept > 0) {
@@ -97,7 +97,7 @@ void MainDialog::DeleteSelectedTransactions() {
                             "transaction amounts may be reallocated.",
                   "Delete transactions");
   }
-  if (deleted) RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  if (deleted) RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::DeleteSelectedInvestments() {
@@ -116,5 +116,5 @@ void MainDialog::DeleteSelectedInvestments() {
   }
   if (result != kFormSaved)
     ShowStyledMessage(hView, "Delete failed", "The selected investments could not be deleted.", kAlertStyleCritical);
-  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
 }

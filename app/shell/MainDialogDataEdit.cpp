@@ -90,7 +90,7 @@ void MainDialog::OnVoid() {
     return;
   if (!transactions.VoidTransactions(keys))
     ShowStyledMessage(hView, "Void failed", "The selected transactions could not be voided.", kAlertStyleCritical);
-  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::OnUnreconcile() {
@@ -103,7 +103,7 @@ void MainDialog::OnUnreconcile() {
   const std::string key = std::to_string(FirstSelectedKey(this, kIdRegister));
   if (!LTransactionsTable(profile.pStore).Unreconcile(key.c_str()))
     ShowStyledMessage(hView, "Unreconcile Transaction", "The transaction could not be changed.", kAlertStyleCritical);
-  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::OnToggleSplits() {
