@@ -56,8 +56,8 @@ constexpr const char kLoginFirst[] = "Please log in to Pursewell before you use 
 struct LSelectionState {
   explicit LSelectionState(MainDialog* window)
       : account(window->GetPullDownSelection(kIdAccountSelector) >= 0 && !window->timers.bLoginPending),
-        selected(window->GetListSelectedCount(window->nListID)),
-        rows(window->GetListRowCount(window->nListID)),
+        selected(window->GetListSelectedCount(window->ListID())),
+        rows(window->GetListRowCount(window->ListID())),
         reconciled(window->SelectionHasReconciled()),
         balancing(window->SelectionHasBalancingEntry()),
         voided(window->SelectionHasVoided()) {}
@@ -177,12 +177,12 @@ const LMainCommand kMainCommands[] = {
     {kCmdPeriodDatesChanged,
      [](MainDialog& w) {
        w.SelectPullDownItem(kIdPeriodSelector, kPeriodCustom);
-       w.RememberPeriod();
+       w.sidePanel.RememberPeriod();
        w.RefreshTransactionList();
      }},
     {kCmdPeriodSelected,
      [](MainDialog& w) {
-       w.RememberPeriod();
+       w.sidePanel.RememberPeriod();
        w.ApplyPeriod();
        w.RefreshTransactionList();
      }},
@@ -254,7 +254,7 @@ bool MainDialog::RefuseWhileLocked(int command) {
 void MainDialog::OnCommand(int command, int extraDetail) {
   if (RefuseWhileLocked(command)) return;
   if (const LMainCommand* row = FindMainCommand(command)) {
-    if (row->actsOnRows) FinishRegisterRows();
+    if (row->actsOnRows) registerController.FinishRegisterRows();
     row->handle(*this);
     return;
   }

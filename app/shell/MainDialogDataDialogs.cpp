@@ -67,6 +67,6 @@ void MainDialog::OnTransferFunds() {
 
 bool MainDialog::OnSplitTransactions() {
   if (GetListFirstSelectedRow(kIdRegister) < 0 || SelectionHasBalancingEntry()) return false;
-  const LRegisterRow* row = RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
+  const LRegisterRow* row = registerController.RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
   return RunWindow(RunSplitTransactionsWindow, row ? static_cast<int>(row->nKey) : 0);
 }

@@ -59,7 +59,7 @@ void MainDialog::EditInvestment() {
 
 void MainDialog::EditTransaction() {
   if (GetListSelectedCount(kIdRegister) != 1 || SelectionHasReconciled() || SelectionHasBalancingEntry()) return;
-  const LRegisterRow* row = RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
+  const LRegisterRow* row = registerController.RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
   if (!row) return;
   // The dialog writes this one transaction: the register reads it alone
   // again when it kept its place. The refill loses the selection, so the
@@ -73,7 +73,7 @@ void MainDialog::EditTransaction() {
 
 void MainDialog::OnVoid() {
   if (GetListSelectedCount(kIdRegister) <= 0) return;
-  const std::vector<std::string> keys = SelectedKeys(kIdRegister);
+  const std::vector<std::string> keys = registerController.SelectedKeys(kIdRegister);
   LTransactionsTable transactions(profile.pStore);
   // Both sides of a transfer are checked before anything changes.
   if (SelectionHasReconciled() || transactions.AnySideReconciled(keys)) {
