@@ -41,9 +41,13 @@ void MainDialog::OnBackUpData() {
   GetUserDatabasePath(path);
   char folder[kPathSize];
   PathGetFolder(folder, sizeof folder, path);
-  if (!RunBackupDialog(hView, folder)) return;
+  LString written;
+  if (!RunBackupDialog(hView, folder, &written)) return;
   SetProfileString("Setting", "LastBackup", StringPrintf("%d", static_cast<int>(::time(nullptr))).c_str());
-  LMessageBox box(hView, "The data was backed up successfully.", "Backup");
+  // The message's first sentence as it always was; the folder follows it.
+  const LString text =
+      StringPrintf("The data was backed up successfully.\n\nThe backup is in the folder \"%s\".", written.c_str());
+  LMessageBox box(hView, text.c_str(), "Backup");
   box.style = kAlertStyleInformational;
   box.Show();
 }
