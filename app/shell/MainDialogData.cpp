@@ -102,6 +102,9 @@ bool MainDialog::RunWindow(LShellWindow window, int record, int presetType, cons
   args.pImportOutcome = &importOutcome;
   args.fnAskSetUpOnlineField = [this](const char* label) { return AskSetUpOnlineField(label); };
   args.pEditAccount = editAccount;
+  args.fnShowDates = [this](const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize]) {
+    return ShowDatesInRegister(first, last, from, to);
+  };
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);
   FormatDate(GetDateTime(kIdEndDate), args.szTo);
   // A window may write and answer that nothing changed: Cancel after the
