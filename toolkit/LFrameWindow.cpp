@@ -13,6 +13,7 @@
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
+#include "toolkit/frame/LMainWindow.h"
 
 LFrameWindow::~LFrameWindow() {
   LKeyHandler::Detach();
@@ -56,11 +57,25 @@ void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int 
   // from an event monitor, before the controls get them.
   SetFrameWindowMark(hView, true);
   RunModal(GetViewWindow(parentView), placed || !parentView ? kPlacementNone : kPlacementCenterOnParent);
+  // Posted, so that whatever opened this window finishes first; a dialog
+  // takes no Quit, so that a quit goes no further than one.
+  if (bQuitAsked) {
+    bQuitAsked = false;
+    LWindow* owner = parentView ? GetViewLWindow(parentView) : nullptr;
+    if (owner) owner = owner->GetTopLevelWindow();
+    if (owner) owner->PostCommand(kCmdQuit);
+  }
 }
 
 void LFrameWindow::OnCommand(int command, int extraDetail) {
   if (command == kCmdFrameClose) {
     EndDialog(kCmdCancel);
+    return;
+  }
+  if (command == kCmdQuit) {
+    // Closes as the close box does (the window may ask, and may stay).
+    OnCommand(kCmdCancel, 0);
+    bQuitAsked = !bInModalLoop;
     return;
   }
   // The help and support commands come with the product services; the
