@@ -200,18 +200,22 @@ TEST_F(DataCommands, WindowCommandsOpenTheirWindows) {
   }
 }
 
+// A payment of today in the first account, for the category report to show.
+bool AddPaymentOfToday(MainDialog* main) {
+  const std::time_t now = std::time(nullptr);
+  char today[16], key[kShortTextSize];
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+  const int category = std::stoi(Sql("SELECT MIN(ID) FROM Categories WHERE ID > 0;"));
+  return LTransactionsTable(main->profile.pStore)
+      .InsertTransaction(key, {.nAccount = 1, .nAmount = -100, .nCategory = category, .szDate = today});
+}
+
 // Command-Q in a list or report window quits the program as it does in the
 // main window: the window closes, then the main window runs its close
 // sequence (its place kept). In a dialog that may hold typed values (Add
 // Transaction) it does nothing.
 TEST_F(DataCommands, QuitKeyQuitsFromEveryListAndReportWindow) {
-  // A payment of today, for the category report to show.
-  const std::time_t now = std::time(nullptr);
-  char today[16], key[kShortTextSize];
-  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
-  const int category = std::stoi(Sql("SELECT MIN(ID) FROM Categories WHERE ID > 0;"));
-  ASSERT_TRUE(LTransactionsTable(main->profile.pStore)
-                  .InsertTransaction(key, {.nAccount = 1, .nAmount = -100, .nCategory = category, .szDate = today}));
+  ASSERT_TRUE(AddPaymentOfToday(main.get()));
   struct Case {
     int command;
     bool quits;
@@ -274,13 +278,7 @@ TEST_F(DataCommands, QuitKeyQuitsFromEveryListAndReportWindow) {
 TEST_F(DataCommands, F1OpensEachWindowsHelpTopic) {
   static std::vector<std::string> topics;
   GetMainWindowServices().openHelpTopic = [](const char* topic) { topics.push_back(topic); };
-  // A payment of today, for the category report to show.
-  const std::time_t now = std::time(nullptr);
-  char today[16], key[kShortTextSize];
-  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
-  const int category = std::stoi(Sql("SELECT MIN(ID) FROM Categories WHERE ID > 0;"));
-  ASSERT_TRUE(LTransactionsTable(main->profile.pStore)
-                  .InsertTransaction(key, {.nAccount = 1, .nAmount = -100, .nCategory = category, .szDate = today}));
+  ASSERT_TRUE(AddPaymentOfToday(main.get()));
   struct Case {
     int command;
     std::vector<std::string> expected;  // the topic of each window in turn
