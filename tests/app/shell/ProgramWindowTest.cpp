@@ -625,6 +625,16 @@ Window AwaitKeyWindow(Display* display, const ProgramRun& run, const char* name)
   return window;
 }
 
+// The Budgets list opened with the toolbar's Budget button once the
+// program has settled; 0 when it was not given the keys.
+Window OpenBudgets(VirtualDesktop& desktop, FakeInput& input, const ProgramRun& run) {
+  if (run.Settled().isNull()) return 0;
+  const int scale = static_cast<int>(desktop.scale);
+  const Area main = AreaOf(desktop.display, run.window);
+  input.Click(main.x + 420 * scale, main.y + 50 * scale);
+  return AwaitKeyWindow(desktop.display, run, "Budgets");
+}
+
 // The screen saved as the picture, then Return in the Add Transaction
 // dialog, which saves the transaction: the dialog goes and the program
 // settles.
@@ -642,14 +652,9 @@ void SaveTheScreenAndReturn(VirtualDesktop& desktop, FakeInput& input, ProgramRu
 // closes, the main window runs its close sequence and the program ends
 // with status 0.
 TEST_F(DrivenProgram, TheBuiltProgramQuitsWithTheQuitKeyInTheBudgetsList) {
-  const int scale = static_cast<int>(desktop.scale);
   ProgramRun run(display, desktop.program);
   ASSERT_NE(run.window, 0u) << "no window of the program appeared";
-  ASSERT_FALSE(run.Settled().isNull());
-  // The toolbar's Budget button.
-  const Area main = AreaOf(display, run.window);
-  input.Click(main.x + 420 * scale, main.y + 50 * scale);
-  ASSERT_NE(AwaitKeyWindow(display, run, "Budgets"), 0u);
+  ASSERT_NE(OpenBudgets(desktop, input, run), 0u);
   input.Key(XK_q, true);
   EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Pursewell") == 0; }, 30000));
   // Nothing left to close: the program's own end is awaited.
@@ -867,11 +872,7 @@ TEST_F(DrivenProgram, TheBuiltProgramKeepsABudgetAmountTypedOnAClickedCell) {
   const int scale = static_cast<int>(desktop.scale);
   ProgramRun run(display, desktop.program);
   ASSERT_NE(run.window, 0u) << "no window of the program appeared";
-  ASSERT_FALSE(run.Settled().isNull());
-  // The toolbar's Budget button.
-  const Area main = AreaOf(display, run.window);
-  input.Click(main.x + 420 * scale, main.y + 50 * scale);
-  const Window budgets = AwaitKeyWindow(display, run, "Budgets");
+  const Window budgets = OpenBudgets(desktop, input, run);
   ASSERT_NE(budgets, 0u);
   input.Key(XK_n, true);
   const Window wizard = AwaitKeyWindow(display, run, "New Budget");
@@ -920,10 +921,7 @@ TEST_F(DrivenProgram, TheBuiltProgramMovesFromAmountCellToAmountCellWithTab) {
   const int scale = static_cast<int>(desktop.scale);
   ProgramRun run(display, desktop.program);
   ASSERT_NE(run.window, 0u) << "no window of the program appeared";
-  ASSERT_FALSE(run.Settled().isNull());
-  const Area main = AreaOf(display, run.window);
-  input.Click(main.x + 420 * scale, main.y + 50 * scale);  // the toolbar's Budget button
-  const Window budgets = AwaitKeyWindow(display, run, "Budgets");
+  const Window budgets = OpenBudgets(desktop, input, run);
   ASSERT_NE(budgets, 0u);
   input.Key(XK_n, true);
   const Window wizard = AwaitKeyWindow(display, run, "New Budget");
