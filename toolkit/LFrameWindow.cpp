@@ -56,14 +56,16 @@ void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int 
   // Mouse handlers attached to the window's view later take their events
   // from an event monitor, before the controls get them.
   SetFrameWindowMark(hView, true);
+  LWindow* owner = parentView ? GetViewLWindow(parentView) : nullptr;
+  if (owner) owner = owner->GetTopLevelWindow();
+  // Quit passes only through frame windows to the main window: over a
+  // dialog (Split from a transaction being entered) the key closes nothing.
+  bQuitPasses = owner && (dynamic_cast<LFrameWindow*>(owner) || dynamic_cast<LMainWindow*>(owner));
   RunModal(GetViewWindow(parentView), placed || !parentView ? kPlacementNone : kPlacementCenterOnParent);
-  // Posted, so that whatever opened this window finishes first; a dialog
-  // takes no Quit, so that a quit goes no further than one.
+  // Posted, so that whatever opened this window finishes first.
   if (bQuitAsked) {
     bQuitAsked = false;
-    LWindow* owner = parentView ? GetViewLWindow(parentView) : nullptr;
-    if (owner) owner = owner->GetTopLevelWindow();
-    if (owner) owner->PostCommand(kCmdQuit);
+    owner->PostCommand(kCmdQuit);
   }
 }
 
@@ -73,6 +75,7 @@ void LFrameWindow::OnCommand(int command, int extraDetail) {
     return;
   }
   if (command == kCmdQuit) {
+    if (!bQuitPasses) return;
     // Closes as the close box does (the window may ask, and may stay).
     OnCommand(kCmdCancel, 0);
     bQuitAsked = !bInModalLoop;

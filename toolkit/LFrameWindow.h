@@ -33,8 +33,9 @@ class LFrameWindow : public LDialog, public LResizable, public LKeyHandler, publ
 
   // The close button, Quit (Command-Q: the window closes as by its close
   // box, and once it has, the window it ran over is asked to quit in turn,
-  // up to the main window, which quits as from its own menu), the frame
-  // window's help and support commands, then the window's.
+  // up to the main window, which quits as from its own menu; nothing over
+  // a dialog), the frame window's help and support commands, then the
+  // window's.
   void OnCommand(int command, int extraDetail) override;
   // Saves the placement under a name that is not empty; its size is the
   // client area, toolbar and status bar included.
@@ -65,4 +66,7 @@ class LFrameWindow : public LDialog, public LResizable, public LKeyHandler, publ
   LString strName;
   // Quit closed the window: Run hands Quit on to the window it ran over.
   bool bQuitAsked = false;
+  // The window runs over the main window or another frame window, which
+  // Quit passes on to; over a dialog Quit does nothing.
+  bool bQuitPasses = false;
 };

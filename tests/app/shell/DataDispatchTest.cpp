@@ -271,6 +271,29 @@ TEST_F(DataCommands, QuitKeyQuitsFromEveryListAndReportWindow) {
   }
 }
 
+// Over a dialog (Split from a transaction being entered) Command-Q closes
+// nothing: the split window stays, then the dialog, and the program runs.
+TEST_F(DataCommands, QuitKeyInASplitOverADialogClosesNothing) {
+  bool stayed = false;
+  Command(kCmdAddTransaction,
+          {WhenWindow<LTransactionDialog>([](LTransactionDialog* d) {
+             Type(d, kIdEntryAmount, "10");
+             Click(Control(d, kIdEntrySplit));
+           }),
+           When([] { return dynamic_cast<LFrameWindow*>(ModalWindow()) != nullptr; },
+                [&] {
+                  LWindow* split = ModalWindow();
+                  QWidget* focus = static_cast<QWidget*>(split->hWindow)->focusWidget();
+                  PressKey(focus ? focus : static_cast<QWidget*>(split->hView), Qt::Key_Q, Qt::ControlModifier);
+                  stayed = split->bInModalLoop && ModalWindow() == split;
+                  Click(Control(split, kCmdCancel));
+                }),
+           WhenWindow<LTransactionDialog>([](LTransactionDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_TRUE(stayed);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(main->IsLive());
+}
+
 // F1 opens the window's help topic in every window with a Help button, as
 // the button does, wherever the focus is: a record dialog, a list window,
 // the Settings sheet (its first page), the report period dialog and the
