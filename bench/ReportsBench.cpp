@@ -90,7 +90,7 @@ struct BenchBook {
   LReportPeriod period;
   char from[kShortTextSize] = "";
   char to[kShortTextSize] = "";
-  int account = 0;  // the account of the activity report
+  int account = 0;      // the account of the activity report
   LReportPeriod month;  // the book's last month, for the budget report of a month
   char monthFrom[kShortTextSize] = "";
   char monthTo[kShortTextSize] = "";

@@ -56,7 +56,7 @@ struct LTransactionFields {
   const char* szNumber = "";  // the check number, or empty
   int nTaxDeductible = 0;     // the tax code
   bool bCleared = false;
-  int nType = 0;             // a kTransaction* type
+  int nType = 0;  // a kTransaction* type
   // New rows only (a rewritten row keeps its own): Reconciled of the row and
   // of a transfer counterpart inserted with it.
   bool bReconciled = false;

@@ -98,6 +98,7 @@ void ExpectSelectorRowInside(MainDialog* main) {
 TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
   ASSERT_FALSE(FileExists(UserDataFile().c_str()));
   int listWidthAt[2] = {};
+  int panelWidthAt[2] = {};  // the side panel's, which gives way on a narrow window
   int labelX = -1;
   std::string setupChoice, passwordAdvice;
   int status = RunProgramMain(
@@ -155,6 +156,7 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
              int width = 0, height = 0;
              main->GetClientSize(&width, &height);
              listWidthAt[0] = Control(main, kIdRegister)->width();
+             panelWidthAt[0] = Control(main, kIdSidePanel)->width();
              labelX = Control(main, kIdAccountLabel)->x();
              main->ResizeWindow(width + static_cast<int>(200 * Scale()), height, false);
            }),
@@ -162,6 +164,7 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
             [&] {
               MainDialog* main = g_pAppDelegate->pMainDialog;
               listWidthAt[1] = Control(main, kIdRegister)->width();
+              panelWidthAt[1] = Control(main, kIdSidePanel)->width();
               // The selector row keeps its place; the list takes the new width.
               EXPECT_EQ(Control(main, kIdAccountLabel)->x(), labelX);
               ExpectSelectorRowInside(main);
@@ -171,7 +174,11 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(setupChoice, "Set Up Pursewell");
   EXPECT_NE(passwordAdvice.find("we strongly recommend you set up a password"), std::string::npos) << passwordAdvice;
-  EXPECT_EQ(listWidthAt[1] - listWidthAt[0], 200);
+  // The window's new width goes to the list, and to the side panel when it
+  // had given way.
+  EXPECT_EQ(listWidthAt[1] - listWidthAt[0] + panelWidthAt[1] - panelWidthAt[0], 200);
+  EXPECT_GT(listWidthAt[1], listWidthAt[0]);
+  EXPECT_GE(panelWidthAt[1], panelWidthAt[0]);
   EXPECT_EQ(g_pAppDelegate, nullptr);
   EXPECT_EQ(PathMode(UserDataFile()) & 0777, 0600u);
   char firstRun[kShortTextSize];
