@@ -58,6 +58,8 @@ struct LBalanceBatchNode {
   LBalanceBatchNode* pNext = nullptr;
   int nAccount = 0;
   char szDate[kShortTextSize] = {};
+  char szLastDate[kShortTextSize] = {};  // the latest date recorded
+  bool bFromDateOn = false;              // a record asked for every month from its date on
 };
 
 // The refreshes collected while a batch is open on an LTransactionsTable;

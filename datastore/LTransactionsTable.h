@@ -120,8 +120,10 @@ class LTransactionsTable : public LAppTable {
   // concerned, in one write transaction: all of it or nothing (false).
   bool DeleteTransaction(const char* key);
   // Records (account, date) in the open batch, keeping the earliest date of
-  // an account; nothing without a batch.
-  void AddPendingBalanceUpdate(int account, const char* date);
+  // an account; nothing without a batch. `monthOnly`: the change lies in the
+  // date's month alone (not in later months as well), so that the months
+  // after the latest such date need not be walked again.
+  void AddPendingBalanceUpdate(int account, const char* date, bool monthOnly = false);
   // Marks a live, unreconciled transaction void and rebuilds its account's
   // monthly balances from its date, in one write transaction; false, with
   // nothing changed, when it is missing or reconciled or a write fails.
@@ -159,6 +161,8 @@ class LTransactionsTable : public LAppTable {
   bool Unreconcile(const char* key);
   // Rebuilds the account's monthly balances from the date and its current
   // balance, in the caller's write transaction, or records it in the open
-  // batch; false when the rebuild failed.
-  bool RefreshBalances(int account, const char* date);
+  // batch; false when the rebuild failed. With lastDate, the changes lie in
+  // the months of date through lastDate alone
+  // (LMonthlyBalancesTable::RebuildMonths).
+  bool RefreshBalances(int account, const char* date, const char* lastDate = nullptr);
 };

@@ -13,22 +13,27 @@
 
 LTransactionsTable::~LTransactionsTable() { delete pBalanceBatch; }
 
-void LTransactionsTable::AddPendingBalanceUpdate(int account, const char* date) {
+void LTransactionsTable::AddPendingBalanceUpdate(int account, const char* date, bool monthOnly) {
   if (!pBalanceBatch) return;
   for (LBalanceBatchNode* node = pBalanceBatch->lstAccounts.pHead; node; node = node->pNext) {
     if (node->nAccount != account) continue;
     if (std::strcmp(date, node->szDate) < 0) CopyStringBounded(node->szDate, date, kShortTextSize);
+    if (std::strcmp(date, node->szLastDate) > 0) CopyStringBounded(node->szLastDate, date, kShortTextSize);
+    node->bFromDateOn = node->bFromDateOn || !monthOnly;
     return;
   }
   auto* node = new LBalanceBatchNode;
   node->nAccount = account;
   CopyStringBounded(node->szDate, date, sizeof node->szDate);
+  CopyStringBounded(node->szLastDate, date, sizeof node->szLastDate);
+  node->bFromDateOn = !monthOnly;
   pBalanceBatch->lstAccounts.AddHead(node);
 }
 
-bool LTransactionsTable::RefreshBalances(int account, const char* date) {
+bool LTransactionsTable::RefreshBalances(int account, const char* date, const char* lastDate) {
   if (pBalanceBatch) {
-    AddPendingBalanceUpdate(account, date);
+    AddPendingBalanceUpdate(account, date, lastDate != nullptr);
+    if (lastDate) AddPendingBalanceUpdate(account, lastDate, true);
     return true;
   }
   // The month rows from the date on and the account's current balance, in
@@ -36,7 +41,8 @@ bool LTransactionsTable::RefreshBalances(int account, const char* date) {
   LMonthlyBalancesTable months(pStore);
   char key[kShortTextSize];
   KeyText(account, key);
-  return months.Rebuild(account, date) && LAccountsTable(pStore).UpdateCurrentBalance(key);
+  return (lastDate ? months.RebuildMonths(account, date, lastDate) : months.Rebuild(account, date)) &&
+         LAccountsTable(pStore).UpdateCurrentBalance(key);
 }
 
 void LTransactionsTable::SetSharedColumns(LTransaction& row, const LTransactionFields& values, int64_t amount) {

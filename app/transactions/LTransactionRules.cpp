@@ -32,8 +32,8 @@ constexpr size_t kWarningSize = 520;
 // write transaction (the windows that refresh every current balance
 // afterwards then find nothing left to write). False (logged) when the
 // rebuild failed.
-bool RefreshAccount(LTransactionsTable& table, int account, const char* date) {
-  if (table.RefreshBalances(account, date)) return true;
+bool RefreshAccount(LTransactionsTable& table, int account, const char* date, const char* lastDate = nullptr) {
+  if (table.RefreshBalances(account, date, lastDate)) return true;
   LogPrintf("The monthly balances of account %d could not be rebuilt from %s", kLogError, account, date);
   return false;
 }
@@ -122,7 +122,8 @@ bool EndBalanceBatch(LTransactionsTable& table) {
   table.pBalanceBatch = nullptr;
   bool rebuilt = true;
   for (LBalanceBatchNode* node = batch->lstAccounts.pHead; node; node = node->pNext)
-    rebuilt = RefreshAccount(table, node->nAccount, node->szDate) && rebuilt;
+    rebuilt =
+        RefreshAccount(table, node->nAccount, node->szDate, node->bFromDateOn ? nullptr : node->szLastDate) && rebuilt;
   delete batch;
   return rebuilt;
 }
@@ -193,10 +194,13 @@ bool UpdateTransaction(LTransactionsTable& table, const char* key, const LTransa
     if (refresh) {
       const bool opened = !table.pBalanceBatch;
       BeginBalanceBatch(table);
-      table.AddPendingBalanceUpdate(oldAccount, oldDate);
-      table.AddPendingBalanceUpdate(values.nAccount, values.szDate);
+      // The row changed its old and its new month alone; the old
+      // counterpart's own date may differ from the row's, so its account is
+      // refreshed from the old date on.
+      table.AddPendingBalanceUpdate(oldAccount, oldDate, true);
+      table.AddPendingBalanceUpdate(values.nAccount, values.szDate, true);
       if (oldTransferAccount != 0) table.AddPendingBalanceUpdate(oldTransferAccount, oldDate);
-      if (values.nTransferAccount != 0) table.AddPendingBalanceUpdate(values.nTransferAccount, values.szDate);
+      if (values.nTransferAccount != 0) table.AddPendingBalanceUpdate(values.nTransferAccount, values.szDate, true);
       if (opened && !EndBalanceBatch(table)) return false;
     }
     return transaction.Commit();
