@@ -190,17 +190,22 @@ void ExpectBalancesMatchOracle(LDataStore* store, const std::string& path) {
             OracleCurrentBalances(path));
 }
 
+// A random book of 250 transactions over three years in `accounts` accounts.
+pwtest::Book RandomBook(LDataStore* store, uint32_t seed, int accounts) {
+  pwtest::BookOptions options;
+  options.transactions = 250;
+  options.accounts = accounts;
+  options.years = 3;
+  options.seed = seed;
+  return pwtest::GenerateBook(store, options);
+}
+
 TEST(Balances, RandomBooksMatchTheOracle) {
   for (uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     const std::string path = pwtest::NewDataFile();
     auto store = pwtest::OpenStore(path);
-    pwtest::BookOptions options;
-    options.transactions = 250;
-    options.accounts = 6;
-    options.years = 3;
-    options.seed = seed;
-    const pwtest::Book book = pwtest::GenerateBook(store.get(), options);
+    const pwtest::Book book = RandomBook(store.get(), seed, 6);
     ASSERT_GT(book.transactions.size(), 200u);
     RebuildAllMonthlyBalances(store.get());
     ExpectBalancesMatchOracle(store.get(), path);
@@ -269,12 +274,7 @@ TEST(Balances, RebuildOfTheChangedMonthsMatchesTheOracle) {
     SCOPED_TRACE(seed);
     const std::string path = pwtest::NewDataFile();
     auto store = pwtest::OpenStore(path);
-    pwtest::BookOptions options;
-    options.transactions = 250;
-    options.accounts = 4;
-    options.years = 3;
-    options.seed = seed;
-    const pwtest::Book book = pwtest::GenerateBook(store.get(), options);
+    const pwtest::Book book = RandomBook(store.get(), seed, 4);
     ASSERT_TRUE(RebuildAllMonthlyBalances(store.get()));
     std::mt19937 random(seed);
     LTransactionsTable transactions(store.get());
