@@ -1,7 +1,7 @@
 // The main window's statement imports (LImportCommands.h): Import from
 // OFX/QFX file, the hand-over of its text to the import review, and Import
-// from CSV file. The windows themselves (the review and the CSV field
-// matching) are the caller's to run.
+// from CSV file, each from the file to the review or the field matching
+// (run over the main window by args.fnRunWindow) and the book shown again.
 #include "app/import/LImportCommands.h"
 
 #include <cerrno>
@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/import/LCSVMatchDialogs.h"
+#include "app/import/LImportDialog.h"
 #include "datastore/LAccountsTable.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -121,6 +123,29 @@ void TellStatementImport(const LImportCommandArgs& args, const LImportOutcome& o
   box.Show();
 }
 
+// Runs the window of the import over the main window, then gives back the
+// memory it took and has the main window show the book again: when the
+// window answered that it changed the book, or it wrote whatever its
+// answer (the book's own stamp decides). The window's answer.
+bool RunImportWindow(const LImportCommandArgs& args, LShellWindow window, LShellWindowArgs& windowArgs) {
+  LAppSQLDatabase* store = args.pDocument->pStore;
+  const LDataChangeStamp before = store->ChangeStamp();
+  const bool answer = args.fnRunWindow(window, windowArgs);
+  const bool bookChanged = answer || !(store->ChangeStamp() == before);
+  ReleaseImportMemory(args.pDocument);
+  if (!bookChanged) return answer;
+  {
+    // The refill reads without the map (the count of a long register's
+    // rows reads an index spread over the whole book).
+    const LFileMapPause mapPause(store);
+    args.fnRefresh();
+  }
+  // The pages the refill read go back too (the register's worker reads
+  // over a connection of its own).
+  ReleaseImportMemory(args.pDocument);
+  return answer;
+}
+
 }  // namespace
 
 void ImportOFXFile(const LImportCommandArgs& args) {
@@ -160,10 +185,14 @@ bool ImportStatementText(const LImportCommandArgs& args, LString&& text) {
     box.Show();
     return false;
   }
-  if (args.pOutcome) *args.pOutcome = LImportOutcome();
-  if (!args.fnReviewStatement(&text)) return false;
-  if (args.pOutcome) TellStatementImport(args, *args.pOutcome);
-  return true;
+  // The review takes the text over, and tells what it wrote.
+  LImportOutcome outcome;
+  LShellWindowArgs review;
+  review.pStatement = &text;
+  review.pImportOutcome = &outcome;
+  const bool imported = RunImportWindow(args, RunImportDialog, review);
+  if (imported) TellStatementImport(args, outcome);
+  return imported;
 }
 
 void ReleaseImportMemory(LProfile* document) {
@@ -179,6 +208,7 @@ void ImportCSVFile(const LImportCommandArgs& args) {
   if (!SelectedAccountIsLive(args)) return;
   char path[kShortTextSize];
   if (!ChooseFile(args.hParent, "Locate CSV file", kCSVFilter, "csv", "CSV", path)) return;
-  if (!args.fnImportCSV(path)) args.fnRefresh();
-  ReleaseImportMemory(args.pDocument);
+  LShellWindowArgs matching;
+  matching.pszInput = path;
+  RunImportWindow(args, RunCSVMatchDialog, matching);
 }

@@ -91,6 +91,7 @@ class LImportListPage : public LEmbeddedWindow,
   // The cell of the review's row `addedRow` as the list shows it.
   const char* ListCellText(uint32_t addedRow, int column, size_t* length) override;
 
+ private:
   LImportDialog* pDialog;            // the window that holds the page; not owned
   char szCell[kShortTextSize] = {};  // the last cell text formatted for the list
 };
@@ -110,6 +111,7 @@ class LExistingTransactionsPage : public LEmbeddedWindow,
   // is no amount is refused) and runs the matching again.
   bool OnCellEditEnd(int listId, int row, int dataColumn, const char* text, LNativeView editor) override;
 
+ private:
   LImportDialog* pDialog;  // the window that holds the page; not owned
 };
 
@@ -119,6 +121,7 @@ class LImportMessageHandler : public LInterWinMessageHandler {
   explicit LImportMessageHandler(LImportDialog* dialog) : pDialog(dialog) {}
   void OnMessage(int message, long data1, long data2) override;
 
+ private:
   LImportDialog* pDialog;  // not owned
 };
 
@@ -185,10 +188,12 @@ class LImportDialog : public LResizableDialog {
   // Registered for kMsgImportRowsChecked and kMsgImportAmountEdited once the
   // lists are filled; unregisters itself when the window goes.
   LImportMessageHandler messages;
+  int nSettingMarks = 0;  // the window is setting the marks itself: check commands are ignored
+
+ private:
   bool bImported = false;       // Import wrote the statement
   bool bStatementRead = false;  // the review has read strStatement (ReadStatement)
   int nStatementRows = 0;       // rows the statement gave when the window opened
-  int nSettingMarks = 0;        // the window is setting the marks itself: check commands are ignored
 };
 
 // The import review's own entry: the review of the statement text over the

@@ -56,7 +56,7 @@ struct LShellWindowArgs {
   bool* pEditAccount = nullptr;
 };
 // Runs one window modally; true when it may have changed the book, so that
-// the main window recomputes the balances and refills its lists.
+// the main window refills its lists (the window's writes wrote the balances).
 using LShellWindow = bool (*)(const LShellWindowArgs& args);
 
 // Runs a list window (payees, categories, securities) as an LShellWindow:

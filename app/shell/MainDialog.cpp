@@ -1,7 +1,7 @@
 // The main window's construction, initialisation and layout, the start's
 // held writes, the following of a writing window's writes, the methods
-// that tie its parts together, and the import and download commands, whose
-// work is in app/import and app/online (MainDialog.h).
+// that tie its parts together, and the calls of the import and download
+// commands, whose work is in app/import and app/online (MainDialog.h).
 #include "app/shell/MainDialog.h"
 
 #include <algorithm>
@@ -12,14 +12,12 @@
 #include "app/import/LImportCommands.h"
 #include "app/kit/LAmountColumnTitles.h"
 #include "app/kit/LKeyBindingTables.h"
-#include "app/import/LCSVMatchDialogs.h"
-#include "app/import/LImportDialog.h"
-#include "app/online/LInstitutionPrompts.h"
 #include "app/online/LRetrieveCommand.h"
 #include "app/online/LRetrieveTransactions.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/reports/LReportReader.h"
 #include "app/shell/LAppDelegate.h"
+#include "app/shell/LProductCommands.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
@@ -28,9 +26,9 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LSystemUtils.h"
 #include "foundation/LThread.h"
+#include "services/LUsageCounts.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
-#include "toolkit/frame/LMainWindowServices.h"
 
 LSignalObject* g_pQuitSignal = nullptr;
 
@@ -99,6 +97,8 @@ int Round(double x) { return static_cast<int>(x + 0.5); }
 }  // namespace
 
 MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
+  FillProductPage(*this);
+  LoadUsageCounts();
   profile.OpenDatabase("Pursewell");
   balances.Opened();
   WatchBookWrites();
@@ -389,7 +389,7 @@ bool MainDialog::ShowDatesInRegister(const char* first, const char* last, char f
 
 void MainDialog::ShowFirstData() {
   if (IsPasswordEnabled()) {
-    AskLoginFirst();
+    timers.AskLoginFirst();
     return;
   }
   // A book opened before its check may hold a month cache that is not
@@ -434,14 +434,15 @@ LImportCommandArgs MainDialog::ImportArgs() {
   args.pDocument = &profile;
   args.hParent = hView;
   args.nAccount = nAccountID;
-  args.fnReviewStatement = [this](LString* statement) {
-    return RunWindow(RunImportDialog, 0, -1, nullptr, nullptr, statement, true);
+  args.fnRunWindow = [this](LShellWindow window, LShellWindowArgs& windowArgs) {
+    const bool answer = RunWritingWindow(window, windowArgs);
+    // The window paints itself over the closed window at once, before the
+    // import gives its memory back and the book is read again.
+    PaintNow();
+    return answer;
   };
-  args.fnImportCSV = [this](const char* path) { return RunWindow(RunCSVMatchDialog, 0, -1, path); };
-  args.fnRefresh = [this] {
-    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
-  };
-  args.pOutcome = &importOutcome;
+  // The import wrote the current balances of its accounts with its rows.
+  args.fnRefresh = [this] { RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled); };
   args.fnShowDates = [this](const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize]) {
     return ShowDatesInRegister(first, last, from, to);
   };
@@ -454,17 +455,12 @@ bool MainDialog::ImportStatementText(LString&& text) { return ::ImportStatementT
 
 void MainDialog::ImportCSVFile() { ::ImportCSVFile(ImportArgs()); }
 
-void MainDialog::ReleaseImportMemory() { ::ReleaseImportMemory(&profile); }
-
 void MainDialog::OnRetrieveTransactions() {
   if (!IsAccountSelected(this)) return;
   LRetrieveCommandArgs args;
   args.pDocument = &profile;
   args.hParent = hView;
   args.nAccount = nAccountID;
-  args.fnRestoreInstitutions = [this](LFinancialInstitutionsTable& institutions) {
-    return PromptRestoreInstitutions(institutions, hView);
-  };
   args.fnRetrieve = [this](const char* accountKey) { return RetrieveTransactions(accountKey); };
   args.fnEditAccount = [this] { return OnAccountInformation(); };
   RunRetrieveTransactionsCommand(args);
@@ -473,7 +469,9 @@ void MainDialog::OnRetrieveTransactions() {
 bool MainDialog::RetrieveTransactions(const char* accountKey) {
   if (ParseInt64(accountKey) != nAccountID) return false;
   bool editAccount = false;
-  RunWindow(RunRetrieveTransactions, 0, -1, nullptr, &editAccount);
+  LShellWindowArgs args;
+  args.pEditAccount = &editAccount;
+  RunWindowAndRefresh(RunRetrieveTransactions, args);
   return editAccount;
 }
 

@@ -100,8 +100,6 @@ LGuiColorAlpha GetDesktopColor(int role) {
   }
 }
 
-bool HasViewToolTip(QWidget* view) { return view && !view->toolTip().isEmpty(); }
-
 QWidget* NewTabBarView(LWindow* window, int id, int command) {
   auto* tabs = new LCocoaTabBar();
   tabs->setDrawBase(false);

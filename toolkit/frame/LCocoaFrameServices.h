@@ -14,9 +14,6 @@ constexpr int kDesktopColorWindowFrameText = 1;  // text on window frames
 constexpr int kDesktopColorInactiveFrame = 2;    // frame lines of inactive windows
 LGuiColorAlpha GetDesktopColor(int role);
 
-// The view carries a tool tip (SetViewToolTip, LCocoaPageServices.h, sets it).
-bool HasViewToolTip(LNativeView view);
-
 // A tab bar with the id whose selection sends the command to the window;
 // Ctrl+Tab and Ctrl+Shift+Tab in its window select the next and the
 // previous tab, as in a property sheet.

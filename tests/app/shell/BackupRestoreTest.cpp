@@ -461,7 +461,7 @@ class RestoredMonthCache : public DataCommands {
     std::map<int, std::string> expected = PanelTextsBySql(main.get(), UserDataFile());
     EXPECT_EQ(PanelTexts(main.get()), expected);
     EXPECT_EQ(expected[1], "Checking Account: -$19,962.34");
-    const LAccountEntry* shown = main->sidePanel.accountsModel.Find(main->nAccountID);
+    const LAccountEntry* shown = main->sidePanel.accountsModel.Find(main->AccountID());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(LastRegisterBalance(), expected[shown->nKey].substr(shown->strName.size() + 2) + "\n");
     EXPECT_EQ(Sql("SELECT Value <> '' FROM Variables WHERE ID = 'MBCURRENT';"), "1");

@@ -324,7 +324,7 @@ TEST_F(RetrieveWindows, TheDownloadOpensTheReviewWithoutTheMainWindowsImport) {
             day + "|-1234|1|A1\n" + day + "|150000|1|A2");
   for (const char* fitid : {"A1", "A2"}) {
     const std::string key = Sql(std::string("SELECT ID FROM Transactions WHERE FITID = '") + fitid + "';");
-    EXPECT_GE(main->FindListRow(main->nListID, 0, key.c_str(), 0), 0) << fitid << " not in the register";
+    EXPECT_GE(main->FindListRow(main->ListID(), 0, key.c_str(), 0), 0) << fitid << " not in the register";
   }
 }
 
