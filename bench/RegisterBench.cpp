@@ -371,7 +371,7 @@ void BM_ChooseAccountEveryRow(benchmark::State& state) {
     QCoreApplication::processEvents();
     state.ResumeTiming();
     Choose(g.account);
-    g.main->FinishRegisterRows();
+    g.main->registerController.FinishRegisterRows();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
     state.PauseTiming();
@@ -895,7 +895,7 @@ int main(int argc, char** argv) {
   Choose(g.account);
   QCoreApplication::processEvents();
   // A register read in two steps is checked once every row has come.
-  window.FinishRegisterRows();
+  window.registerController.FinishRegisterRows();
   QCoreApplication::processEvents();
   bool matches = RegisterMatchesSQL();
   CopyList(ListOf(&window, kIdRegister), g.registerTable);

@@ -103,24 +103,7 @@ void FindAccountKindProblem(const LImportCommandArgs& args, const LString& text,
 // Tells what the review wrote, after the register has been brought to show
 // the rows it added.
 void TellStatementImport(const LImportCommandArgs& args, const LImportOutcome& outcome) {
-  LString text = outcome.nImported == 1 ? LString("One transaction was added to the account.")
-                                        : StringPrintf("%d transactions were added to the account.", outcome.nImported);
-  if (outcome.nAlreadyThere == 1)
-    text.Append(" One transaction of the statement was already in the account and was not added again.");
-  else if (outcome.nAlreadyThere > 1)
-    AppendFormat(text, " %d transactions of the statement were already in the account and were not added again.",
-                 outcome.nAlreadyThere);
-  char from[kShortTextSize], to[kShortTextSize];
-  if (outcome.nImported > 0 && args.fnShowDates &&
-      args.fnShowDates(outcome.szFirstDate, outcome.szLastDate, from, to)) {
-    char shownFrom[kShortTextSize], shownTo[kShortTextSize];
-    FormatLocaleDate(from, shownFrom);
-    FormatLocaleDate(to, shownTo);
-    AppendFormat(text, "\nThe register now shows the period from %s to %s, which holds them.", shownFrom, shownTo);
-  }
-  LMessageBox box(args.hParent, text.c_str(), "Import Transactions");
-  box.style = kAlertStyleInformational;
-  box.Show();
+  TellImportOutcome(args.hParent, "Import Transactions", outcome, args.fnShowDates);
 }
 
 // Runs the window of the import over the main window, then gives back the

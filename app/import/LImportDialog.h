@@ -8,6 +8,7 @@
 // book, the window runs no SQL.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -201,7 +202,16 @@ class LImportDialog : public LResizableDialog {
 // over (left empty) and prepared where it lies, so that a long statement
 // is kept once. True when the user imported, so that the caller refreshes
 // what shows the account. The statement download calls it directly.
-bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement);
+// What it wrote goes to outcome when one is given.
+bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement,
+                        LImportOutcome* outcome = nullptr);
+
+// Tells the user, under the heading, what an import wrote: how many rows
+// were added, how many were already in the account, and the register's
+// period when showDates (may be empty) widened it to show the added rows.
+void TellImportOutcome(LNativeView parent, const char* heading, const LImportOutcome& outcome,
+                       const std::function<bool(const char* first, const char* last, char from[kShortTextSize],
+                                                char to[kShortTextSize])>& showDates);
 
 // The same review for the main window's file import (Import from OFX/QFX
 // file): args.pStatement over args.nAccount; what it wrote goes to

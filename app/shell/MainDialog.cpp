@@ -94,6 +94,14 @@ namespace {
 
 int Round(double x) { return static_cast<int>(x + 0.5); }
 
+// The register's width at its narrowest, in character cells: the check
+// boxes, the date, the number's title, three figures of ten digits, and the
+// payee, category and note cut to a few letters.
+constexpr double kListFloorCells = 62;
+// The side panel's narrowest, in character cells: a balance of ten digits
+// after the first letters of its account's name.
+constexpr double kPanelFloorCells = 28;
+
 }  // namespace
 
 MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
@@ -282,12 +290,19 @@ void MainDialog::Relayout(int W, int H) {
   int t = y + h + Round(0.59 * ch);
   int bottom = H - Round(0.59 * ch);
   // The side panel wide enough for its titles and actions, but never more
-  // than half the window.
+  // than half the window. On a narrow window (a small screen, a large
+  // scale) it leaves the list the room its columns take at their narrowest
+  // (the dates, the number, three figures, the texts cut), down to a width
+  // at which its items still show their balances after the start of their
+  // names (the panel cuts names and long actions first).
   int panelLeft = Round(2 * cw) - 10;
   int panelWidth = std::max(Round(40 * cw) + 20, std::min(explorerBar.nIdealWidth, W / 2));
+  const int listGap = Round(1.25 * cw);
+  const int panelRoom = W - 10 - panelLeft - listGap - Round(kListFloorCells * cw);
+  if (panelWidth > panelRoom) panelWidth = std::max(Round(kPanelFloorCells * cw) + 20, panelRoom);
   MoveControl(kIdSidePanel, panelLeft, t, panelWidth, bottom - t);
   explorerBar.ApplyContentSize();
-  int lx = panelLeft + panelWidth + Round(1.25 * cw);
+  int lx = panelLeft + panelWidth + listGap;
   ResizeListView(nListID, lx, t, W - 10 - lx, bottom - t);
 }
 

@@ -41,9 +41,13 @@ void MainDialog::OnBackUpData() {
   GetUserDatabasePath(path);
   char folder[kPathSize];
   PathGetFolder(folder, sizeof folder, path);
-  if (!RunBackupDialog(hView, folder)) return;
+  LString written;
+  if (!RunBackupDialog(hView, folder, &written)) return;
   SetProfileString("Setting", "LastBackup", StringPrintf("%d", static_cast<int>(::time(nullptr))).c_str());
-  LMessageBox box(hView, "The data was backed up successfully.", "Backup");
+  // The message's first sentence as it always was; the folder follows it.
+  const LString text =
+      StringPrintf("The data was backed up successfully.\n\nThe backup is in the folder \"%s\".", written.c_str());
+  LMessageBox box(hView, text.c_str(), "Backup");
   box.style = kAlertStyleInformational;
   box.Show();
 }
@@ -97,6 +101,9 @@ bool MainDialog::RunWritingWindow(LShellWindow window, LShellWindowArgs& args) {
   args.hParent = hView;
   args.nAccount = nAccountID;
   args.fnAskSetUpOnlineField = [this](const char* label) { return AskSetUpOnlineField(label); };
+  args.fnShowDates = [this](const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize]) {
+    return ShowDatesInRegister(first, last, from, to);
+  };
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);
   FormatDate(GetDateTime(kIdEndDate), args.szTo);
   ++nWritingWindowsRunning;

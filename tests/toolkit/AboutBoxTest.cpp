@@ -3,6 +3,8 @@
 // accepted), and a picture of each tab.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPixmap>
 #include <QTabBar>
 #include <QWidget>
 #include <cstdio>
@@ -85,6 +87,12 @@ TEST(AboutBox, TabsVersionAndPictures) {
                    // One size for every tab: the licence page's, the larger.
                    EXPECT_EQ(aboutWidth, static_cast<int>(62.5 * box.fCharWidthPixels + 0.5));
                    EXPECT_EQ(aboutHeight, static_cast<int>(35.3 * box.fCharHeightPixels + 0.5));
+                   // The program's picture fills its frame whole, at every scale.
+                   auto* icon = ControlAs<QLabel>(&box, kIdAboutIcon);
+                   ASSERT_NE(icon, nullptr);
+                   const QSizeF picture = icon->pixmap().deviceIndependentSize();
+                   EXPECT_NEAR(picture.width(), icon->width(), 1.0);
+                   EXPECT_NEAR(picture.height(), icon->height(), 1.0);
                    EXPECT_FALSE(SaveScreenshot(&box, "about-box-about").empty());
                    tabs()->setCurrentIndex(1);
                  }),

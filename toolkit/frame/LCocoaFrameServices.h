@@ -24,7 +24,8 @@ int GetTabBarCount(LNativeView tabs);
 int GetTabBarCurrent(LNativeView tabs);
 void SetTabBarCurrent(LNativeView tabs, int index);
 
-// A picture of the bundle resource at its frame's size.
+// A picture of the bundle resource at its frame's size (width and height in
+// the window's pixels, as MoveControl takes them).
 LNativeView NewPictureView(int id, int resourceId, int width, int height);
 
 // A link label: a click opens the address when it is an http or https

@@ -1163,13 +1163,24 @@ TEST_F(RegisterTest, SidePanelShowsEveryTitleAndActionWhole) {
     SetSystemFontCharSizeForTesting(cell.width, cell.height);
     TestMainDialog* main = Open();
     main->WaitWhileOpen(50);
+    // A window too narrow for the whole panel and the register's columns at
+    // their narrowest (the wide cell on this 800-point screen) narrows the
+    // panel, which then cuts its longest actions; it stays at least half
+    // as wide as it would be.
+    const int panel = Control(main, kIdSidePanel)->width();
+    const bool gaveWay = panel * Scale() < main->explorerBar.nIdealWidth;
+    if (gaveWay) {
+      EXPECT_GE(2 * panel * Scale(), main->explorerBar.nIdealWidth);
+    }
     int shown = 0;
     for (LExplorerBarTopic* topic = main->explorerBar.topics.pHead; topic; topic = topic->pNext) {
       if (!topic->bVisible) continue;
       EXPECT_LE(topic->NeededWidth(), topic->width) << topic->szTitle;
       for (LExplorerBarItem* item = topic->items.pHead; item && !topic->bCollapsed; item = item->pNext) {
         if (!item->bVisible) continue;
-        EXPECT_LE(item->NeededWidth(), item->width) << item->szText;
+        if (!gaveWay) {
+          EXPECT_LE(item->NeededWidth(), item->width) << item->szText;
+        }
         ++shown;
       }
     }
