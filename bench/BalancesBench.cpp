@@ -260,6 +260,96 @@ void BM_BalanceAtFromScratchSQL(benchmark::State& state) {
     benchmark::DoNotOptimize(statements.FromScratch(std::atoi(PickTransaction(random).c_str()), false));
 }
 
+// ---- An edit's refresh ----
+
+// The row an edit changes: a counted, unreconciled row in the middle of the
+// busiest account, whose amount each run moves by one unit and back.
+struct EditedRow {
+  int nAccount = 0;
+  int64_t nKey = 0;
+  std::string strDate;
+  int nMonth = 0;  // its month's TimeStamp
+  int nSign = 1;   // how the account counts amounts (a liability negates them)
+  int nStep = 1;   // the next change of its amount
+};
+
+EditedRow g_edit;
+
+bool PickEditedRow() {
+  LDataStore* store = g_book.store;
+  int account = 0;
+  if (!store->QueryInt("SELECT Account FROM Transactions WHERE Deleted = 0 GROUP BY Account ORDER BY "
+                       "COUNT(*) DESC LIMIT 1",
+                       &account))
+    return false;
+  g_edit.nAccount = account;
+  LSQLStatement pick(store,
+                     "SELECT ID, TransactionDate, " PW_MONTH("TransactionDate") " FROM Transactions WHERE "
+                     "Account = ?1 AND Deleted = 0 AND IFNULL(Void, 0) = 0 AND IFNULL(Reconciled, 0) = 0 ORDER "
+                     "BY TransactionDate, ID LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM Transactions WHERE "
+                     "Account = ?1 AND Deleted = 0 AND IFNULL(Void, 0) = 0 AND IFNULL(Reconciled, 0) = 0)");
+  pick.BindInt64(1, account);
+  if (!pick.Step()) return false;
+  g_edit.nKey = pick.GetInt64(0, 0);
+  g_edit.strDate = pick.GetText(1);
+  g_edit.nMonth = static_cast<int>(pick.GetInt64(2, 0));
+  char key[kShortTextSize];
+  KeyText(g_edit.nAccount, key);
+  g_edit.nSign = LAccountsTable(store).IsAssetAccount(key) ? 1 : -1;
+  return true;
+}
+
+// One edit of the row's amount and the refresh `refresh` makes of the
+// month cache and the current balance, in one write transaction.
+template <typename Refresh>
+void TimeEdit(benchmark::State& state, Refresh refresh) {
+  LSQLStatement amount(g_book.store, "UPDATE Transactions SET Amount = Amount + ?1 WHERE ID = ?2");
+  for (auto _ : state) {
+    LSQLWriteTransaction transaction(g_book.store);
+    amount.Reset();
+    amount.BindInt64(1, g_edit.nStep);
+    amount.BindInt64(2, g_edit.nKey);
+    if (!transaction.IsActive() || !amount.Run() || !refresh() || !transaction.Commit())
+      state.SkipWithError("the edit failed");
+    g_edit.nStep = -g_edit.nStep;
+  }
+}
+
+// The refresh the Edit Transaction dialog's save makes: its month alone,
+// the later months moved by the change.
+void BM_EditRefresh(benchmark::State& state) {
+  TimeEdit(state, [] {
+    return LTransactionsTable(g_book.store)
+        .RefreshBalances(g_edit.nAccount, g_edit.strDate.c_str(), g_edit.strDate.c_str());
+  });
+}
+
+// The refresh of every month from the edited one's on, as saves made it
+// before.
+void BM_EditRefreshFromDateOn(benchmark::State& state) {
+  TimeEdit(state,
+           [] { return LTransactionsTable(g_book.store).RefreshBalances(g_edit.nAccount, g_edit.strDate.c_str()); });
+}
+
+// The plain SQL of the same change: the month rows from the row's month on
+// and the current balance move by the change.
+void BM_EditRefreshSQL(benchmark::State& state) {
+  LSQLStatement months(g_book.store,
+                       "UPDATE MonthlyBalances SET Balance = Balance + ?1 WHERE Account = ?2 AND TimeStamp >= ?3");
+  LSQLStatement current(g_book.store, "UPDATE Accounts SET AcctCurrentBal = AcctCurrentBal + ?1 WHERE ID = ?2");
+  TimeEdit(state, [&months, &current] {
+    const int64_t change = g_edit.nSign * g_edit.nStep;
+    months.Reset();
+    months.BindInt64(1, change);
+    months.BindInt64(2, g_edit.nAccount);
+    months.BindInt64(3, g_edit.nMonth);
+    current.Reset();
+    current.BindInt64(1, change);
+    current.BindInt64(2, g_edit.nAccount);
+    return months.Run() && current.Run();
+  });
+}
+
 // ---- The check ----
 
 bool Fail(const char* what, const std::string& detail) {
@@ -455,6 +545,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BalanceAtTransaction", BM_BalanceAtTransaction)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BalanceAtFromCacheSQL", BM_BalanceAtFromCacheSQL)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BalanceAtFromScratchSQL", BM_BalanceAtFromScratchSQL)->Unit(benchmark::kMicrosecond);
+  if (PickEditedRow()) {
+    benchmark::RegisterBenchmark("EditRefresh", BM_EditRefresh)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EditRefreshFromDateOn", BM_EditRefreshFromDateOn)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EditRefreshSQL", BM_EditRefreshSQL)->Unit(benchmark::kMillisecond);
+  }
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -463,6 +558,13 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("current balances / from-scratch SUM", "UpdateAllCurrentBalances", "CurrentFromScratchSQL");
   reporter.PrintRatio("balance at a transaction / from-cache SQL", "BalanceAtTransaction", "BalanceAtFromCacheSQL");
   reporter.PrintRatio("balance at a transaction / from-scratch SUM", "BalanceAtTransaction", "BalanceAtFromScratchSQL");
+  reporter.PrintRatio("an edit's month refresh / plain SQL", "EditRefresh", "EditRefreshSQL");
+  reporter.PrintRatio("refresh from the date on / plain SQL", "EditRefreshFromDateOn", "EditRefreshSQL");
+  // The edits leave every month row and current balance as SQL sums them.
+  if (!CheckMonths("") || !CheckCurrentBalances("")) {
+    RemoveBook();
+    return 1;
+  }
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak memory (maximum resident set): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

@@ -55,6 +55,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -470,6 +471,19 @@ double SaveThroughWindow() {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::sendPostedEvents();
   return Seconds(g.okPressed, Clock::now());
+}
+
+// The Edit command on the transaction's row as a person clicks it, the
+// dialog's opening included: the seconds from the command until the
+// register shows the new amount painted, and in *opening those until OK.
+// *cpu the process's CPU seconds meanwhile.
+double EditClick(double* opening, double* cpu) {
+  const Clock::time_point start = Clock::now();
+  const std::clock_t cpuStart = std::clock();
+  SaveThroughWindow();
+  *cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  *opening = Seconds(start, g.okPressed);
+  return Seconds(start, Clock::now());
 }
 
 // The same change by plain SQL in one write transaction: the month rows of
@@ -888,8 +902,17 @@ int main(int argc, char** argv) {
   ShowTable(g.registerTable);
   const bool tableMatches = TableMatchesList(*g.registerTable);
   std::printf("the table %s the register\n", tableMatches ? "matches" : "DOES NOT MATCH");
-  matches = matches && tableMatches && ChooseEditedTransaction() && FindMatchesSQL() && SaveMatchesSQL() &&
-            ReconcileMatchesSQL() && (g.largeAccount == 0 || LargeAccountCountMatchesSQL());
+  // The first edit of the process against the next ones: whatever the
+  // first of its kind builds or reads once shows here.
+  matches = matches && tableMatches && ChooseEditedTransaction();
+  for (int i = 0; matches && i < 3; ++i) {
+    double opening = 0, cpu = 0;
+    const double click = EditClick(&opening, &cpu);
+    std::printf("edit click %d of the process: %.1f ms (the dialog's opening %.1f ms; CPU %.1f ms)\n", i + 1,
+                click * 1e3, opening * 1e3, cpu * 1e3);
+  }
+  matches = matches && FindMatchesSQL() && SaveMatchesSQL() && ReconcileMatchesSQL() &&
+            (g.largeAccount == 0 || LargeAccountCountMatchesSQL());
 
   benchmark::RegisterBenchmark("PlainSQL", BM_PlainSQL)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("TablePaint", BM_TablePaint)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -139,12 +140,11 @@ struct RebuildStatements {
               "BalanceReconciled != ?2)") {}
 };
 
-// Writes the planned months of an account and gives the months after
-// `last` the final balances; only rows whose stored values differ are
-// written, so that the stored values end as plain writes of every month
-// would leave them.
-bool ApplyPlan(LMonthlyBalancesTable& table, RebuildStatements& statements, int account, const MonthPlan& plan,
-               int last, int64_t balance, int64_t reconciled) {
+// Writes the planned months of an account; only rows whose stored values
+// differ are written, so that the stored values end as plain writes of
+// every month would leave them.
+bool WritePlannedMonths(LMonthlyBalancesTable& table, RebuildStatements& statements, int account,
+                        const MonthPlan& plan) {
   // The account's rows; a TimeStamp or Account not stored as an integer
   // (never written so by the program) takes the record path for every month.
   std::map<int, StoredMonth> stored;
@@ -184,6 +184,14 @@ bool ApplyPlan(LMonthlyBalancesTable& table, RebuildStatements& statements, int 
     update.BindText(3, found->second.strKey.c_str());
     if (!update.Run()) return false;
   }
+  return true;
+}
+
+// Writes the planned months of an account and gives the months after
+// `last` the final balances.
+bool ApplyPlan(LMonthlyBalancesTable& table, RebuildStatements& statements, int account, const MonthPlan& plan,
+               int last, int64_t balance, int64_t reconciled) {
+  if (!WritePlannedMonths(table, statements, account, plan)) return false;
   LSQLStatement& later = statements.later;
   later.Reset();
   later.BindInt64(1, balance);
@@ -238,16 +246,18 @@ class MonthCounts {
   int nLast = 0;
 };
 
-// Makes the account's MonthlyCounts rows of the months from `from` on those
-// of `counts` (month -> transactions), writing nothing when they are
-// already: a rebuild of a current cache writes no page.
-bool ReplaceMonthCounts(LDataStore* store, int64_t account, int from, const std::map<int, int64_t>& counts) {
+// Makes the account's MonthlyCounts rows of the months from `from` through
+// `through` those of `counts` (month -> transactions), writing nothing when
+// they are already: a rebuild of a current cache writes no page.
+bool ReplaceMonthCounts(LDataStore* store, int64_t account, int from, const std::map<int, int64_t>& counts,
+                        int through = INT_MAX) {
   {
     LSQLStatement stored(store,
                          "SELECT TimeStamp, TransactionCount FROM MonthlyCounts WHERE Account = ?1 AND "
-                         "TimeStamp >= ?2 ORDER BY TimeStamp");
+                         "TimeStamp >= ?2 AND TimeStamp <= ?3 ORDER BY TimeStamp");
     stored.BindInt64(1, account);
     stored.BindInt64(2, from);
+    stored.BindInt64(3, through);
     auto wanted = counts.begin();
     bool same = true;
     while (same && stored.Step()) {
@@ -258,9 +268,10 @@ bool ReplaceMonthCounts(LDataStore* store, int64_t account, int from, const std:
     if (stored.Failed()) return false;
     if (same && wanted == counts.end()) return true;
   }
-  LSQLStatement clear(store, "DELETE FROM MonthlyCounts WHERE Account = ?1 AND TimeStamp >= ?2");
+  LSQLStatement clear(store, "DELETE FROM MonthlyCounts WHERE Account = ?1 AND TimeStamp >= ?2 AND TimeStamp <= ?3");
   clear.BindInt64(1, account);
   clear.BindInt64(2, from);
+  clear.BindInt64(3, through);
   if (!clear.Run()) return false;
   LSQLStatement add(store, "INSERT INTO MonthlyCounts (Account, TimeStamp, TransactionCount) VALUES (?1, ?2, ?3)");
   for (const auto& [month, count] : counts) {
@@ -285,57 +296,82 @@ bool WriteMonthCounts(LDataStore* store, int64_t account, int from, const MonthC
 
 }  // namespace
 
+namespace {
+
+// A walk over an account's live transactions in date order from the start
+// of a month: the balances of each month it passes, and its counts.
+struct MonthWalk {
+  MonthPlan plan;
+  // A date the writer gave that is not plain may lie outside the walk.
+  MonthCounts counts;
+  int nCurrent = 0;  // the month of the last row summed (the first month before any)
+  int64_t nBalance = 0;
+  int64_t nReconciled = 0;
+};
+
+// Walks the account's live transactions dated from `start` (the first day
+// of walk->nCurrent, whose opening balances walk holds) to `end`, included,
+// or, when `endExcluded`, up to it; false when the read failed (the walk
+// has then summed only part of the rows).
+bool WalkMonths(LDataStore* store, int account, bool asset, const char* start, const char* end, bool endExcluded,
+                MonthWalk* walk) {
+  // Date order is all the walk needs: rows of one date fall in one month.
+  LSQLStatement rows(store, endExcluded ? "SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions WHERE "
+                                          "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate < "
+                                          "DATE(?3) AND Deleted = 0 ORDER BY TransactionDate"
+                                        : "SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions WHERE "
+                                          "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate <= "
+                                          "DATE(?3) AND Deleted = 0 ORDER BY TransactionDate");
+  rows.BindInt64(1, account);
+  rows.BindText(2, start);
+  rows.BindText(3, end);
+  int& current = walk->nCurrent;
+  while (rows.Step()) {
+    walk->counts.Add(rows.GetText(0));
+    if (rows.GetInt64(2, 0) != 0) continue;
+    int month = current;
+    if (DateMonth(rows.GetText(0), &month) && month != current) {
+      for (; current < month; ++current) walk->plan.Write(current, walk->nBalance, walk->nReconciled);
+      current = month;
+    }
+    const int64_t amount = SignedAmount(asset, rows.GetInt64(1, 0));
+    walk->nBalance = AddAmounts(walk->nBalance, amount);
+    if (rows.GetInt64(3, 0) != 0) walk->nReconciled = AddAmounts(walk->nReconciled, amount);
+  }
+  return !rows.Failed();
+}
+
+// Whether the account is an asset account (LAccountsTable::IsAssetAccount).
+bool AccountIsAsset(LDataStore* store, int account) {
+  char accountKey[kShortTextSize];
+  KeyText(account, accountKey);
+  return LAccountsTable(store).IsAssetAccount(accountKey);
+}
+
+}  // namespace
+
 bool LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
   time_t t = 0;
   ParseDateTime(&t, fromDate, "00:00:00");
-  int current = 0;
-  if (!TimeMonth(t, &current)) return false;
-  const int firstMonth = current;
+  MonthWalk walk;
+  if (!TimeMonth(t, &walk.nCurrent)) return false;
+  const int firstMonth = walk.nCurrent;
 
   // One transaction: the rows change together, and quickly. Nothing is
   // kept when a read failed on the way.
   LSQLWriteTransaction transaction(pStore);
   if (!transaction.IsActive()) return false;
   const uint64_t failures = pStore->nReadFailures;
-  int64_t balance = 0, reconciled = 0;
-  if (!GetOpeningBalance(account, t, &balance, &reconciled)) return false;
+  if (!GetOpeningBalance(account, t, &walk.nBalance, &walk.nReconciled)) return false;
 
-  char start[kShortTextSize], end[kShortTextSize], accountKey[kShortTextSize];
-  FormatMonthStart(current, start);
+  char start[kShortTextSize], end[kShortTextSize];
+  FormatMonthStart(firstMonth, start);
   LTransactionsTable transactions(pStore);
   if (!transactions.GetLastTransactionDate(account, end)) FormatDate(time(nullptr), end);
-  KeyText(account, accountKey);
-  LAccountsTable accounts(pStore);
-  const bool asset = accounts.IsAssetAccount(accountKey);
-
-  // Date order is all the walk needs: rows of one date fall in one month.
-  MonthPlan plan;
-  // A date the writer gave that is not plain may lie outside the walk.
-  MonthCounts counts;
   int givenMonth = 0;
-  if (!PlainDateMonth(fromDate, &givenMonth)) counts.bPlain = false;
-  LSQLStatement rows(pStore,
-                     "SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions WHERE "
-                     "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate <= "
-                     "DATE(?3) AND Deleted = 0 ORDER BY TransactionDate");
-  rows.BindInt64(1, account);
-  rows.BindText(2, start);
-  rows.BindText(3, end);
-  while (rows.Step()) {
-    counts.Add(rows.GetText(0));
-    if (rows.GetInt64(2, 0) != 0) continue;
-    int month = current;
-    if (DateMonth(rows.GetText(0), &month) && month != current) {
-      for (; current < month; ++current) plan.Write(current, balance, reconciled);
-      current = month;
-    }
-    const int64_t amount = SignedAmount(asset, rows.GetInt64(1, 0));
-    balance = AddAmounts(balance, amount);
-    if (rows.GetInt64(3, 0) != 0) reconciled = AddAmounts(reconciled, amount);
-  }
-  // A walk cut short by an error has summed only part of the rows.
-  if (rows.Failed()) return false;
-  plan.Write(current, balance, reconciled);
+  if (!PlainDateMonth(fromDate, &givenMonth)) walk.counts.bPlain = false;
+  if (!WalkMonths(pStore, account, AccountIsAsset(pStore, account), start, end, false, &walk)) return false;
+  walk.plan.Write(walk.nCurrent, walk.nBalance, walk.nReconciled);
   // A row after the last date is one whose date is not plain (the last
   // date is read as a plain one).
   LSQLStatement after(pStore,
@@ -343,13 +379,104 @@ bool LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
                       "TransactionDate > DATE(?2) LIMIT 1");
   after.BindInt64(1, account);
   after.BindText(2, end);
-  if (after.Step()) counts.bPlain = false;
+  if (after.Step()) walk.counts.bPlain = false;
   if (after.Failed()) return false;
   RebuildStatements statements(pStore);
   // No counted transaction lies after the last month written: rows of later
   // months, left from before a transaction moved or went, hold its balance.
-  return ApplyPlan(*this, statements, account, plan, current, balance, reconciled) &&
-         WriteMonthCounts(pStore, account, firstMonth, counts) && pStore->nReadFailures == failures &&
+  return ApplyPlan(*this, statements, account, walk.plan, walk.nCurrent, walk.nBalance, walk.nReconciled) &&
+         WriteMonthCounts(pStore, account, firstMonth, walk.counts) && pStore->nReadFailures == failures &&
+         transaction.Commit();
+}
+
+namespace {
+
+// The bounds a stored balance must keep for the sum with `change` to stay
+// within 64 bits, as the walk's wrapping sums do.
+void ShiftBounds(int64_t change, int64_t* low, int64_t* high) {
+  *low = change < 0 ? INT64_MIN - change : INT64_MIN;
+  *high = change > 0 ? INT64_MAX - change : INT64_MAX;
+}
+
+}  // namespace
+
+bool LMonthlyBalancesTable::RebuildMonths(int account, const char* firstDate, const char* lastDate) {
+  MonthWalk walk;
+  int last = 0;
+  if (!PlainDateMonth(firstDate, &walk.nCurrent) || !PlainDateMonth(lastDate, &last) || last < walk.nCurrent)
+    return Rebuild(account, firstDate);
+  const int first = walk.nCurrent;
+
+  LSQLWriteTransaction transaction(pStore);
+  if (!transaction.IsActive()) return false;
+  const uint64_t failures = pStore->nReadFailures;
+  // The whole rebuild is as short when no transaction lies after the last
+  // month, and the only way when the counts are not kept or that month's
+  // stored row is not one plain row of integers.
+  const auto wholeRebuild = [&] { return Rebuild(account, firstDate) && transaction.Commit(); };
+  char end[kShortTextSize];
+  int lastOfAccount = 0;
+  LTransactionsTable transactions(pStore);
+  if (!transactions.GetLastTransactionDate(account, end) || !PlainDateMonth(end, &lastOfAccount) ||
+      lastOfAccount <= last)
+    return wholeRebuild();
+  LSQLStatement uncounted(pStore, "SELECT 1 FROM MonthlyCounts WHERE Account = ?1 AND TimeStamp = ?2");
+  uncounted.BindInt64(1, account);
+  uncounted.BindInt64(2, kUncountedMonth);
+  if (uncounted.Step() || uncounted.Failed()) return wholeRebuild();
+  LSQLStatement kept(pStore,
+                     "SELECT Balance, BalanceReconciled, typeof(Balance) = 'integer' AND typeof(BalanceReconciled) "
+                     "= 'integer' AND typeof(TimeStamp) = 'integer' FROM MonthlyBalances WHERE Account = ?1 AND "
+                     "TimeStamp = ?2");
+  kept.BindInt64(1, account);
+  kept.BindInt64(2, last);
+  if (!kept.Step() || kept.GetInt64(2, 0) == 0) return wholeRebuild();
+  const int64_t keptBalance = kept.GetInt64(0, 0), keptReconciled = kept.GetInt64(1, 0);
+  if (kept.Step() || kept.Failed()) return wholeRebuild();
+
+  // The months from the first through the last, walked from their rows.
+  time_t t = 0;
+  char start[kShortTextSize], after[kShortTextSize];
+  FormatMonthStart(first, start);
+  FormatMonthStart(last + 1, after);
+  ParseDateTime(&t, start, "00:00:00");
+  if (!GetOpeningBalance(account, t, &walk.nBalance, &walk.nReconciled)) return false;
+  if (!WalkMonths(pStore, account, AccountIsAsset(pStore, account), start, after, true, &walk)) return false;
+  if (!walk.counts.bPlain) return wholeRebuild();
+  for (; walk.nCurrent < last; ++walk.nCurrent) walk.plan.Write(walk.nCurrent, walk.nBalance, walk.nReconciled);
+  walk.plan.Write(last, walk.nBalance, walk.nReconciled);
+
+  // Every later month moves by the change of the last month's end, which
+  // each of its rows must hold as a plain integer without leaving 64 bits.
+  const int64_t change = AddAmounts(walk.nBalance, NegateAmount(keptBalance));
+  const int64_t reconciledChange = AddAmounts(walk.nReconciled, NegateAmount(keptReconciled));
+  if (change != 0 || reconciledChange != 0) {
+    int64_t bounds[4];
+    ShiftBounds(change, &bounds[0], &bounds[1]);
+    ShiftBounds(reconciledChange, &bounds[2], &bounds[3]);
+    LSQLStatement unfit(pStore,
+                        "SELECT 1 FROM MonthlyBalances WHERE Account = ?1 AND TimeStamp > ?2 AND NOT "
+                        "(typeof(TimeStamp) = 'integer' AND typeof(Balance) = 'integer' AND "
+                        "typeof(BalanceReconciled) = 'integer' AND Balance BETWEEN ?3 AND ?4 AND "
+                        "BalanceReconciled BETWEEN ?5 AND ?6) LIMIT 1");
+    unfit.BindInt64(1, account);
+    unfit.BindInt64(2, last);
+    for (int i = 0; i < 4; ++i) unfit.BindInt64(3 + i, bounds[i]);
+    if (unfit.Step() || unfit.Failed()) return wholeRebuild();
+  }
+  RebuildStatements statements(pStore);
+  if (!WritePlannedMonths(*this, statements, account, walk.plan)) return false;
+  if (change != 0 || reconciledChange != 0) {
+    LSQLStatement shift(pStore,
+                        "UPDATE MonthlyBalances SET Balance = Balance + ?1, BalanceReconciled = "
+                        "BalanceReconciled + ?2 WHERE Account = ?3 AND TimeStamp > ?4");
+    shift.BindInt64(1, change);
+    shift.BindInt64(2, reconciledChange);
+    shift.BindInt64(3, account);
+    shift.BindInt64(4, last);
+    if (!shift.Run()) return false;
+  }
+  return ReplaceMonthCounts(pStore, account, first, walk.counts.rows, last) && pStore->nReadFailures == failures &&
          transaction.Commit();
 }
 

@@ -32,6 +32,14 @@ class LMonthlyBalancesTable : public LAppTable {
   // write transaction: false, and no row changed, when a read or a write
   // failed (a walk cut short by an error is never written).
   bool Rebuild(int account, const char* fromDate);
+  // The same after changes of the account's transactions that all lie in
+  // the months of firstDate through lastDate (plain dates), the cache
+  // current before them: those months are walked from their rows and every
+  // later month moves by the change of the last one's end, in one write
+  // transaction. Rebuild from firstDate when it is as short (no transaction
+  // after those months) or when the cache does not allow it (counts not
+  // kept, a stored row not a plain integer, a sum leaving 64 bits).
+  bool RebuildMonths(int account, const char* firstDate, const char* lastDate);
   // AddRow, or UpdateRow of the existing row of the month (year * 12 +
   // month - 1); the write's result.
   bool WriteMonth(int monthIndex, int account, int64_t balance, int64_t reconciled);

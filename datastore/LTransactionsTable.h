@@ -19,6 +19,8 @@
 struct LBalanceBatchNode {
   int nAccount = 0;
   char szDate[kShortTextSize] = {};
+  char szLastDate[kShortTextSize] = {};  // the latest date recorded
+  bool bFromDateOn = false;              // a record asked for every month from its date on
 };
 
 // The refreshes collected while a batch is open on an LTransactionsTable;
@@ -139,8 +141,10 @@ class LTransactionsTable : public LAppTable {
   // concerned, in one write transaction: all of it or nothing (false).
   bool DeleteTransaction(const char* key);
   // Records (account, date) in the open batch, keeping the earliest date of
-  // an account; nothing without a batch.
-  void AddPendingBalanceUpdate(int account, const char* date);
+  // an account; nothing without a batch. `monthOnly`: the change lies in the
+  // date's month alone (not in later months as well), so that the months
+  // after the latest such date need not be walked again.
+  void AddPendingBalanceUpdate(int account, const char* date, bool monthOnly = false);
   // Opens a balance batch; nothing when one is open. True when this call
   // opened it.
   bool OpenBalanceBatch();
@@ -229,8 +233,10 @@ class LTransactionsTable : public LAppTable {
   bool Unreconcile(const char* key);
   // Rebuilds the account's monthly balances from the date and its current
   // balance, in the caller's write transaction, or records it in the open
-  // batch; false when the rebuild failed.
-  bool RefreshBalances(int account, const char* date);
+  // batch; false when the rebuild failed. With lastDate, the changes lie in
+  // the months of date through lastDate alone
+  // (LMonthlyBalancesTable::RebuildMonths).
+  bool RefreshBalances(int account, const char* date, const char* lastDate = nullptr);
 };
 
 // A balance batch open on a table object for a scope: made, it opens one

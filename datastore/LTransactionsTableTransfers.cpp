@@ -99,10 +99,13 @@ bool LTransactionsTable::RewriteTransaction(const char* key, const LTransactionF
   // the rows back with it.
   if (refresh) {
     LBalanceBatchScope batch(*this);
-    AddPendingBalanceUpdate(oldAccount, oldDate);
-    AddPendingBalanceUpdate(values.nAccount, values.szDate);
+    // The row changed its old and its new month alone; the old
+    // counterpart's own date may differ from the row's, so its account is
+    // refreshed from the old date on.
+    AddPendingBalanceUpdate(oldAccount, oldDate, true);
+    AddPendingBalanceUpdate(values.nAccount, values.szDate, true);
     if (oldTransferAccount != 0) AddPendingBalanceUpdate(oldTransferAccount, oldDate);
-    if (values.nTransferAccount != 0) AddPendingBalanceUpdate(values.nTransferAccount, values.szDate);
+    if (values.nTransferAccount != 0) AddPendingBalanceUpdate(values.nTransferAccount, values.szDate, true);
     if (!batch.Close()) return false;
   }
   return transaction.Commit();

@@ -17,16 +17,20 @@ LTransactionsTable::LTransactionsTable(LDataStore* store) : LAppTable(store, "Tr
 
 LTransactionsTable::~LTransactionsTable() = default;
 
-void LTransactionsTable::AddPendingBalanceUpdate(int account, const char* date) {
+void LTransactionsTable::AddPendingBalanceUpdate(int account, const char* date, bool monthOnly) {
   if (!pBalanceBatch) return;
   for (LBalanceBatchNode& node : pBalanceBatch->lstAccounts) {
     if (node.nAccount != account) continue;
     if (std::strcmp(date, node.szDate) < 0) CopyStringBounded(node.szDate, date, kShortTextSize);
+    if (std::strcmp(date, node.szLastDate) > 0) CopyStringBounded(node.szLastDate, date, kShortTextSize);
+    node.bFromDateOn = node.bFromDateOn || !monthOnly;
     return;
   }
   LBalanceBatchNode& node = pBalanceBatch->lstAccounts.emplace_front();
   node.nAccount = account;
   CopyStringBounded(node.szDate, date, sizeof node.szDate);
+  CopyStringBounded(node.szLastDate, date, sizeof node.szLastDate);
+  node.bFromDateOn = !monthOnly;
 }
 
 bool LTransactionsTable::OpenBalanceBatch() {
@@ -41,16 +45,17 @@ bool LTransactionsTable::CloseBalanceBatch() {
   if (!batch) return true;
   bool rebuilt = true;
   for (const LBalanceBatchNode& node : batch->lstAccounts) {
-    if (RefreshBalances(node.nAccount, node.szDate)) continue;
+    if (RefreshBalances(node.nAccount, node.szDate, node.bFromDateOn ? nullptr : node.szLastDate)) continue;
     LogPrintf("The monthly balances of account %d could not be rebuilt from %s", kLogError, node.nAccount, node.szDate);
     rebuilt = false;
   }
   return rebuilt;
 }
 
-bool LTransactionsTable::RefreshBalances(int account, const char* date) {
+bool LTransactionsTable::RefreshBalances(int account, const char* date, const char* lastDate) {
   if (pBalanceBatch) {
-    AddPendingBalanceUpdate(account, date);
+    AddPendingBalanceUpdate(account, date, lastDate != nullptr);
+    if (lastDate) AddPendingBalanceUpdate(account, lastDate, true);
     return true;
   }
   // The month rows from the date on and the account's current balance, in
@@ -58,7 +63,8 @@ bool LTransactionsTable::RefreshBalances(int account, const char* date) {
   LMonthlyBalancesTable months(pStore);
   char key[kShortTextSize];
   KeyText(account, key);
-  return months.Rebuild(account, date) && LAccountsTable(pStore).UpdateCurrentBalance(key);
+  return (lastDate ? months.RebuildMonths(account, date, lastDate) : months.Rebuild(account, date)) &&
+         LAccountsTable(pStore).UpdateCurrentBalance(key);
 }
 
 void LTransactionsTable::SetSharedColumns(LTransaction& row, const LTransactionFields& values, int64_t amount) {

@@ -190,17 +190,22 @@ void ExpectBalancesMatchOracle(LDataStore* store, const std::string& path) {
             OracleCurrentBalances(path));
 }
 
+// A random book of 250 transactions over three years in `accounts` accounts.
+pwtest::Book RandomBook(LDataStore* store, uint32_t seed, int accounts) {
+  pwtest::BookOptions options;
+  options.transactions = 250;
+  options.accounts = accounts;
+  options.years = 3;
+  options.seed = seed;
+  return pwtest::GenerateBook(store, options);
+}
+
 TEST(Balances, RandomBooksMatchTheOracle) {
   for (uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     const std::string path = pwtest::NewDataFile();
     auto store = pwtest::OpenStore(path);
-    pwtest::BookOptions options;
-    options.transactions = 250;
-    options.accounts = 6;
-    options.years = 3;
-    options.seed = seed;
-    const pwtest::Book book = pwtest::GenerateBook(store.get(), options);
+    const pwtest::Book book = RandomBook(store.get(), seed, 6);
     ASSERT_GT(book.transactions.size(), 200u);
     RebuildAllMonthlyBalances(store.get());
     ExpectBalancesMatchOracle(store.get(), path);
@@ -253,6 +258,67 @@ TEST(Balances, RandomBooksMatchTheOracle) {
           months.Rebuild(account, std::string(moved) < date ? moved : date);
           break;
         }
+      }
+    }
+    ExpectBalancesMatchOracle(store.get(), path);
+  }
+}
+
+// Changes by hand to one row, each followed by the rebuild of the months it
+// touched alone (RebuildMonths, later months moved by the change), as the
+// Edit Transaction dialog's save refreshes them: the cache stays what the
+// oracle sums, counts included.
+TEST(Balances, RebuildOfTheChangedMonthsMatchesTheOracle) {
+  enum Change { kAmount, kDate, kAccount, kDelete, kVoid, kReconciled, kChanges };
+  for (uint32_t seed : {4u, 5u}) {
+    SCOPED_TRACE(seed);
+    const std::string path = pwtest::NewDataFile();
+    auto store = pwtest::OpenStore(path);
+    const pwtest::Book book = RandomBook(store.get(), seed, 4);
+    ASSERT_TRUE(RebuildAllMonthlyBalances(store.get()));
+    std::mt19937 random(seed);
+    LTransactionsTable transactions(store.get());
+    LMonthlyBalancesTable months(store.get());
+    for (int i = 0; i < 60; ++i) {
+      const std::string& key = book.transactions[random() % book.transactions.size()];
+      LTransaction record;
+      if (!transactions.GetLiveRecord(record, key.c_str())) continue;
+      const int account = record.GetInt("Account", 0);
+      int newAccount = account;
+      char date[kShortTextSize];
+      record.GetString("TransactionDate", "", date);
+      std::string newDate = date;
+      switch (static_cast<Change>(i % kChanges)) {
+        case kAmount:
+          record.SetInt64("Amount", static_cast<int64_t>(random() % 90000) - 45000);
+          break;
+        case kDate: {
+          char moved[32];
+          std::snprintf(moved, sizeof moved, "%.4d-%.2d-%.2d", 2004 + static_cast<int>(random() % 3),
+                        1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28));
+          newDate = moved;
+          record.SetString("TransactionDate", moved);
+          break;
+        }
+        case kAccount:
+          newAccount = book.accounts[random() % book.accounts.size()];
+          record.SetInt("Account", newAccount);
+          break;
+        case kDelete:
+          record.SetString("Deleted", "1");
+          break;
+        case kVoid:
+          record.SetString("Void", record.GetBool("Void", false) ? "0" : "1");
+          break;
+        default:
+          record.SetString("Reconciled", record.GetBool("Reconciled", false) ? "0" : "1");
+          break;
+      }
+      ASSERT_TRUE(record.Save());
+      const std::string first = std::min<std::string>(date, newDate), last = std::max<std::string>(date, newDate);
+      EXPECT_TRUE(months.RebuildMonths(account, first.c_str(), last.c_str()));
+      if (newAccount != account) {
+        EXPECT_TRUE(months.RebuildMonths(newAccount, first.c_str(), last.c_str()));
       }
     }
     ExpectBalancesMatchOracle(store.get(), path);

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/transactions/LTransactionRules.h"
 #include "datastore/LFinance.h"
@@ -467,6 +468,51 @@ TEST_F(TransactionRules, ABatchRebuildsEachAccountOnceFromItsEarliestDate) {
   EXPECT_EQ(Query("SELECT TimeStamp - 24288, Balance FROM MonthlyBalances WHERE Account = 1 "
                   "ORDER BY TimeStamp"),
             "0|-100\n1|-200\n2|-300");
+}
+
+// Edits that move a row to another month, account or transfer, each saved
+// with the months from its old to its new date rebuilt and the later ones
+// moved by the change: every month row and count stays the plain SQL sum.
+TEST_F(TransactionRules, AnEditKeepsEveryMonthBetweenItsOldAndNewDateEqualToSQL) {
+  LTransactionsTable table(store());
+  std::vector<std::string> keys;
+  for (const char* date : {"2024-01-10", "2024-03-10", "2024-05-10", "2024-07-10"}) {
+    char key[kShortTextSize];
+    ASSERT_TRUE(InsertTransactionAndRefresh(table, key, {.nAccount = 1, .nAmount = -100, .szDate = date, .nType = 4}));
+    keys.push_back(key);
+  }
+  char later[kShortTextSize];
+  for (int account : {2, 3})
+    ASSERT_TRUE(InsertTransactionAndRefresh(table, later,
+                                            {.nAccount = account, .nAmount = 900, .szDate = "2024-09-01", .nType = 0}));
+  const struct {
+    size_t row;
+    LTransactionFields values;
+  } kEdits[] = {
+      {0, {.nAccount = 1, .nAmount = -150, .szDate = "2024-05-20", .nType = 4}},  // later, new amount
+      {1, {.nAccount = 2, .nAmount = -100, .szDate = "2024-02-05", .nType = 4}},  // earlier, other account
+      {2, {.nAccount = 1, .nAmount = -300, .nTransferAccount = 3, .szDate = "2024-06-01", .nType = 5}},
+      {2, {.nAccount = 1, .nAmount = -300, .nTransferAccount = 2, .szDate = "2024-04-01", .nType = 5}},
+      {3, {.nAccount = 1, .nAmount = 50, .szDate = "2024-07-11", .nType = 0}},  // its month only
+  };
+  for (const auto& edit : kEdits) {
+    SCOPED_TRACE(edit.values.szDate);
+    ASSERT_TRUE(UpdateTransaction(table, keys[edit.row].c_str(), edit.values));
+    // Accounts 1 and 2 count amounts as they are (account 3 negates them).
+    EXPECT_EQ(Query("SELECT m.Account, m.TimeStamp FROM MonthlyBalances m WHERE m.Account IN (1, 2) AND "
+                    "m.Balance != (SELECT "
+                    "IFNULL(SUM(Amount), 0) FROM Transactions t WHERE t.Account = m.Account AND Deleted = 0 AND "
+                    "IFNULL(Void, 0) = 0 AND CAST(substr(TransactionDate, 1, 4) AS INTEGER) * 12 + "
+                    "CAST(substr(TransactionDate, 6, 2) AS INTEGER) - 1 <= m.TimeStamp)"),
+              "");
+    EXPECT_EQ(Query("SELECT Account, TimeStamp, TransactionCount FROM MonthlyCounts WHERE TransactionCount > 0 "
+                    "ORDER BY 1, 2"),
+              Query("SELECT Account, CAST(substr(TransactionDate, 1, 4) AS INTEGER) * 12 + "
+                    "CAST(substr(TransactionDate, 6, 2) AS INTEGER) - 1 AS m, COUNT(*) FROM Transactions WHERE "
+                    "Deleted = 0 GROUP BY 1, 2 ORDER BY 1, 2"));
+    EXPECT_EQ(BrokenPairs(), "0");
+  }
+  EXPECT_EQ(Balances(), "1:-400=-400\n2:1100=1100");
 }
 
 TEST_F(TransactionRules, ARefusedInsertStillRebuildsTheAccountsNamed) {
