@@ -187,6 +187,9 @@ class LImportDialog : public LResizableDialog {
   LImportMessageHandler messages;
   bool bImported = false;       // Import wrote the statement
   bool bStatementRead = false;  // the review has read strStatement (ReadStatement)
+  // A long statement's rows were matched with the account's transactions
+  // as it was read: the window's first matching shows them as they are.
+  bool bMatchedOnRead = false;
   int nStatementRows = 0;       // rows the statement gave when the window opened
   int nSettingMarks = 0;        // the window is setting the marks itself: check commands are ignored
 };

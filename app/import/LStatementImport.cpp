@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -157,6 +158,43 @@ class LImportPageCache {
   int nBefore = 0;    // the cache size to set back (PRAGMA cache_size's own unit)
   bool bSet = false;  // the size was changed
 };
+
+// The date of a row as a number in the order of its text: "YYYY-MM-DD"
+// gives the eight digits' bytes, an empty date 0; nothing for another text.
+std::optional<uint64_t> SortableDate(const char* date) {
+  if (!date[0]) return 0;
+  if (std::strlen(date) != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+  uint64_t key = 0;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) key = key << 8 | static_cast<unsigned char>(date[i]);
+  return key;
+}
+
+// The places of the rows by date, rows of one date from the statement's
+// last line to its first. The rows' dates are made numbers once and the
+// numbers sorted beside their places: a long statement's rows lie all over
+// memory, and comparing their texts would reach each many times.
+std::vector<uint32_t> DateOrder(const std::vector<LImportRow>& rows) {
+  std::vector<uint32_t> order(rows.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<std::pair<uint64_t, uint32_t>> keys;
+  keys.reserve(rows.size());
+  for (uint32_t i = 0; i < rows.size(); ++i) {
+    const std::optional<uint64_t> key = SortableDate(rows[i].szDate);
+    if (!key) {
+      // A date of another shape: the texts are compared.
+      std::sort(order.begin(), order.end(), [&rows](uint32_t a, uint32_t b) {
+        const int dates = std::strcmp(rows[a].szDate, rows[b].szDate);
+        return dates != 0 ? dates < 0 : a > b;
+      });
+      return order;
+    }
+    keys.emplace_back(*key, i);
+  }
+  std::sort(keys.begin(), keys.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second > b.second; });
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
+  return order;
+}
 
 }  // namespace
 
@@ -337,14 +375,9 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
     ReadOFXStatementLines(*pProfile, text, take, szReadError, accountNumber, &cutShort);
   }
   if (cutShort) CopyStringBounded(szRefusal, szReadError, sizeof szRefusal);
-  // By date; rows of one date from the statement's last line to its first.
-  // The places are sorted, then each row is moved once to its own.
-  std::vector<uint32_t> order(arrRows.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-    const int dates = std::strcmp(arrRows[a].szDate, arrRows[b].szDate);
-    return dates != 0 ? dates < 0 : a > b;
-  });
+  if (!bStopped) TellStep(kReviewStepSorting);
+  // Each row is then moved once to its place.
+  std::vector<uint32_t> order = DateOrder(arrRows);
   for (size_t start = 0; start < order.size(); ++start) {
     if (order[start] == start) continue;
     // The cycle through start: each place takes the row the order names.
