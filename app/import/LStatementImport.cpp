@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -524,6 +525,7 @@ void LStatementImport::MatchExisting() {
     paired[k] = true;
   }
 
+  TellStep(kReviewStepMatchingDates);
   // Then equal date and amount: each transaction takes the first row of its
   // date and amount that no other transaction took. Rows and transactions
   // that both carry bank ids, different ones, are different transactions:
@@ -533,11 +535,35 @@ void LStatementImport::MatchExisting() {
   for (uint32_t i = 0; i < arrRows.size(); ++i)
     if (arrRows[i].nMatchedKey == 0 && arrRows[i].strError.IsEmpty()) open.push_back(i);
   auto hasId = [this](uint32_t a) { return !arrRows[a].strFITID.IsEmpty(); };
-  std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) {
-    if (byDateAmount(a, arrRows[b].szDate, arrRows[b].nAmount)) return true;
-    if (byDateAmount(b, arrRows[a].szDate, arrRows[a].nAmount)) return false;
-    return hasId(a) != hasId(b) ? hasId(b) : a < b;
-  });
+  // Sorted by numbers made once of each row's date and amount, as the rows
+  // are sorted by date when read; by their texts when a date has another
+  // shape.
+  struct OpenKey {
+    uint64_t date;
+    int64_t amount;
+    bool withId;
+    uint32_t row;
+  };
+  std::vector<OpenKey> keys;
+  keys.reserve(open.size());
+  for (uint32_t i : open) {
+    const std::optional<uint64_t> date = SortableDate(arrRows[i].szDate);
+    if (!date) break;
+    keys.push_back({*date, arrRows[i].nAmount, hasId(i), i});
+  }
+  if (keys.size() == open.size()) {
+    std::sort(keys.begin(), keys.end(), [](const OpenKey& a, const OpenKey& b) {
+      return std::tie(a.date, a.amount, a.withId, a.row) < std::tie(b.date, b.amount, b.withId, b.row);
+    });
+    for (size_t k = 0; k < keys.size(); ++k) open[k] = keys[k].row;
+  } else {
+    std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) {
+      if (byDateAmount(a, arrRows[b].szDate, arrRows[b].nAmount)) return true;
+      if (byDateAmount(b, arrRows[a].szDate, arrRows[a].nAmount)) return false;
+      return hasId(a) != hasId(b) ? hasId(b) : a < b;
+    });
+  }
+  std::vector<OpenKey>().swap(keys);
   // Rows taken from the start of each run: those without an id, those with.
   std::vector<uint32_t> takenWithout(open.size(), 0), takenWith(open.size(), 0);
   for (size_t k = 0; k < existing.size(); ++k) {

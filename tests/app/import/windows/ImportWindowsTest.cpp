@@ -1367,7 +1367,7 @@ TEST_F(ImportWindows, ALongImportShowsEveryPhaseMoving) {
         at, [&](const std::string& t) { return t.rfind(reading, 0) == 0 && t.find("transactions read") != t.npos; },
         "the transactions read");
     if (at < seen.texts.size()) ExpectCount(text(seen.texts[at]), kLongStatementLines, "transactions read");
-    for (const char* step : {kReviewStepSorting, kReviewStepMatching})
+    for (const char* step : {kReviewStepSorting, kReviewStepMatching, kReviewStepMatchingDates})
       at = phase(
           at, [&](const std::string& t) { return t == reading + step; }, step);
     at = phase(
@@ -1406,6 +1406,7 @@ TEST_F(ImportWindows, CancelInEachPhaseOfALongImportChangesNothing) {
       {[&](const std::string& t) { return t.rfind(reading, 0) == 0 && t.find("transactions read") != t.npos; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepSorting; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepMatching; }, false},
+      {[&](const std::string& t) { return t == reading + kReviewStepMatchingDates; }, false},
       {[](const std::string& t) { return t.rfind("Importing Transactions|", 0) == 0 && t.find(" of ") != t.npos; },
        true},
   };
