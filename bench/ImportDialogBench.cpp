@@ -370,7 +370,7 @@ int MemoryChild(int lines, int existing, char** argv) {
     FormatDate(window.GetDateTime(kIdEndDate), to);
     LRegisterModel whole(&window.profile);
     const auto start = Clock::now();
-    whole.Load(window.nAccountID, from, to, false);
+    whole.Load(window.AccountID(), from, to, false);
     wholeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   }
   // What the register of those rows holds: what the resident set gives

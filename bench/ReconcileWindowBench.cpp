@@ -7,7 +7,7 @@
 // reconciled balance computed again, the totals shown and the window laid
 // out again) against one SUM over the ticked rows.
 //
-//   pw_bench_reconcile [--transactions=N] [benchmark flags]
+//   pw_bench_reconcile [--transactions=N] [--million-rows=M] [benchmark flags]
 //
 // The book (two accounts, N transactions, 94,000 unless given, which lists
 // about 50,000 rows in the first account, with transfers, splits and voids
@@ -17,6 +17,14 @@
 // the window's reconciled balance against the starting balance plus the
 // SUM; a difference ends the program with status 1. Ratios are of the
 // medians of five repetitions.
+//
+// --million-rows=M (1,000,000 for the goal) also opens the window, in a
+// process of its own, on an account of M unreconciled rows written by SQL
+// into a book of its own, and prints the time until its first screen is
+// filled, the time until every row is read and the balances shown (checked
+// against SQL sums), and the memory the window took then (resident set
+// above the one before, and the peak), beside the memory of the register's
+// model of the same rows read whole.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -30,8 +38,10 @@
 #include "app/kit/LAmountListViewSorter.h"
 #include "app/reconcile/LReconcileWindow.h"
 #include "app/shell/LAppDelegate.h"
+#include "app/shell/LRegisterModel.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchHome.h"
+#include "bench/BenchMemory.h"
 #include "bench/RatioReporter.h"
 #include "bench/ReconcileRows.h"
 #include "datastore/LFinance.h"
@@ -103,9 +113,10 @@ class TimedReconcileWindow : public LReconcileWindow {
     LReconcileWindow::OnInitDialog();
     QCoreApplication::sendPostedEvents();
     filled = Clock::now();
-    PostCommand(kCmdFrameClose);
+    if (bCloseWhenFilled) PostCommand(kCmdFrameClose);
   }
   Clock::time_point filled;
+  bool bCloseWhenFilled = true;  // closes as soon as the first rows show
 };
 
 // The statement's closing balance as the user types it.
@@ -115,15 +126,16 @@ void BM_QueryAndFill(benchmark::State& state) {
   for (auto _ : state) QueryAndFill();
 }
 
-// From the start dialog's OK (the model reads the book) until the window's
-// list is filled.
+// From the start dialog's OK (the model reads the first rows) until the
+// window's list shows them, as the dialog opens it.
 void BM_OpenWindow(benchmark::State& state) {
   char key[kShortTextSize];
   SNPrintf(key, sizeof key, "%d", g.account);
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     LReconcileModel model(g.profile, key);
-    if (!model.Begin(0, g.statementDate, kClosingBalance)) state.SkipWithError("the model did not begin");
+    if (!model.Begin(0, g.statementDate, kClosingBalance, kReconcileFirstRows))
+      state.SkipWithError("the model did not begin");
     TimedReconcileWindow window(&model);
     window.Run(nullptr);
     state.SetIterationTime(std::chrono::duration<double>(window.filled - start).count());
@@ -196,11 +208,109 @@ bool TickedBalanceMatchesSum() {
   return same;
 }
 
+// ---- A million rows ----
+
+double MB(long kb) { return static_cast<double>(kb) * 1024 / 1e6; }
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The window on an account of `rows` unreconciled rows, in this process
+// (the child): prints the times and the memory; false when the book cannot
+// be written or a balance differs from SQL.
+bool MillionChild(int rows) {
+  LProfile profile;
+  if (!profile.OpenDatabase("Pursewell")) return false;
+  LDataStore* store = profile.pStore;
+  // One bank account never reconciled, its rows by date over 20 years as a
+  // book grows, payments and deposits, a tenth of them cleared, one in 97
+  // void, payees 1-50.
+  const LString insert = StringPrintf(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
+      "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Description, "
+      "Note, Category, TransactionDate, TransactionNumber, TaxDeductible, Reserved, Cleared, Deleted, Void, "
+      "TransactionType, Reconciled, SplitTransaction, FITID) SELECT 10000000 + i, 900, (i * 7919) %% 200000 - 100000, "
+      "1 + i %% 50, 0, 0, '', 'note ' || i, 0, date('2006-01-01', '+' || (i * 7300 / %d) || ' days'), '', 0, '', "
+      "i %% 10 = 0, 0, i %% 97 = 0, (i * 7919) %% 200000 < 100000, 0, 0, '' FROM n",
+      rows, rows);
+  // An account of its own (the template's are left as they are).
+  if (!WritePayees(store) ||
+      !store->Exec("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, LastReconciled, Deleted) "
+                   "VALUES (900, 'Checking', 1, 100000, '0', 0)") ||
+      !store->Exec(insert.c_str()) || !RebuildAllMonthlyBalances(store)) {
+    std::printf("cannot write the book\n");
+    return false;
+  }
+  g.profile = &profile;
+  profile.pStore->ReleaseMemory();
+  const time_t statementDate = std::time(nullptr);
+  const long before = StatusKB("VmRSS:");
+  ResetPeakKB();
+  const Clock::time_point start = Clock::now();
+  LReconcileModel model(&profile, "900");
+  if (!model.Begin(0, statementDate, kClosingBalance, kReconcileFirstRows)) return false;
+  TimedReconcileWindow window(&model);
+  window.bCloseWhenFilled = false;
+  Clock::time_point complete;
+  bool same = false;
+  long kept = 0, peak = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!model.IsComplete()) return;
+    poll.stop();
+    complete = Clock::now();
+    kept = StatusKB("VmRSS:");
+    peak = StatusKB("VmHWM:");
+    // The balances against SQL sums over the book.
+    LSQLQuery sums(store,
+                   "SELECT 100000 + TOTAL(CASE WHEN Reconciled != 0 THEN Amount END), COUNT(CASE WHEN Reconciled = 0 "
+                   "THEN 1 END), TOTAL(CASE WHEN Reconciled = 0 AND Cleared != 0 THEN Amount END) FROM Transactions "
+                   "WHERE Account = 900 AND Deleted = 0 AND Void = 0");
+    const int64_t opening = sums.GetInt64(0, 0), cleared = sums.GetInt64(2, 0);
+    same = model.nOpeningBalance == opening && model.nReconciledBalance == opening + cleared &&
+           static_cast<int64_t>(model.rows.size()) == sums.GetInt64(1, 0) &&
+           window.GetListRowCount(kIdReconcileList) == static_cast<int>(model.rows.size());
+    std::printf("million: %zu rows listed; opening %lld, reconciled %lld: %s SQL\n", model.rows.size(),
+                static_cast<long long>(model.nOpeningBalance), static_cast<long long>(model.nReconciledBalance),
+                same ? "equal to" : "DIFFERENT FROM");
+    window.PostCommand(kCmdFrameClose);
+  });
+  poll.start(5);
+  window.Run(nullptr);
+  std::printf("million: first screen %.1f ms, every row read %.1f ms\n", Ms(window.filled - start),
+              Ms(complete - start));
+  std::printf("million: window resident %.1f MB above before, peak %.1f MB above\n", MB(kept - before),
+              MB(peak - before));
+  // The register's model of the same rows, read whole as the register
+  // reads them in the end.
+  const long registerBefore = StatusKB("VmRSS:");
+  ResetPeakKB();
+  {
+    LRegisterModel registerModel(&profile);
+    registerModel.Load(900, "1900-01-01", "2100-12-31", false);
+    std::printf("million: register %d rows resident %.1f MB above before, peak %.1f MB above\n",
+                registerModel.RowCount(), MB(StatusKB("VmRSS:") - registerBefore),
+                MB(StatusKB("VmHWM:") - registerBefore));
+  }
+  return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int transactions = kDefaultTransactions;
-  InitBenchmarkArguments(argc, argv, {{"--transactions=", &transactions}});
+  if (argc == 3 && std::strcmp(argv[1], "--million-child") == 0) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    BenchHome home("pw-bench-reconcile-million");
+    QApplication app(argc, argv);
+    if (!home.IsReady() || !InstallBenchDataFile(1)) return 1;
+    return MillionChild(std::atoi(argv[2])) ? 0 : 1;
+  }
+  int transactions = kDefaultTransactions, millionRows = 0;
+  InitBenchmarkArguments(argc, argv, {{"--transactions=", &transactions}, {"--million-rows=", &millionRows}});
+  if (millionRows > 0) {
+    std::string out;
+    const bool ran = RunSelf({"pw_bench_reconcile", "--million-child", std::to_string(millionRows)}, &out);
+    std::printf("%s%s", out.c_str(), ran ? "" : "million: the measurement FAILED\n");
+    if (!ran) return 1;
+  }
   // A home of its own for the user's data file and preferences.
   BenchHome home("pw-bench-reconcile");
   if (!home.IsReady()) return 1;
@@ -250,11 +360,12 @@ int main(int argc, char** argv) {
   char key[kShortTextSize];
   SNPrintf(key, sizeof key, "%d", g.account);
   LReconcileModel model(&profile, key);
-  if (!model.Begin(0, g.statementDate, kClosingBalance)) return 1;
+  if (!model.Begin(0, g.statementDate, kClosingBalance, kReconcileFirstRows)) return 1;
   bool matches = false;
   LReconcileWindow window(&model);
   g.window = &window;
   QTimer::singleShot(0, [&] {
+    window.FinishRows();
     matches = WindowMatchesPlainList();
     matches = TickedBalanceMatchesSum() && matches;
 

@@ -16,9 +16,10 @@
 //     change (the row, its month rows, the current balance) plus the
 //     register's query and the plain table's paint;
 //   - Reconcile: from the start dialog's OK until the "Reconcile with
-//     Statement" window's list is painted, against one SQL query of the
-//     listed rows with their cell texts plus a plain table of the window
-//     list's size and texts painted.
+//     Statement" window's list is painted (its first screen; the other rows
+//     are read on a worker), against one SQL query of the listed rows with
+//     their cell texts plus a plain table of the window list's size and
+//     texts painted.
 //
 //   pw_bench_register [--transactions=N] [--rows-read-whole=N] [--large-account-rows=N]
 //                     [benchmark flags]
@@ -210,8 +211,20 @@ class AnswerWatch : public QObject {
       if (window && watched == ListOf(window, kIdReconcileList)->viewport()) {
         listPainted = Clock::now();
         closeReconcile = false;
-        if (keepReconcileCells) KeepCells(window);
-        window->PostCommand(kCmdFrameClose);
+        if (!keepReconcileCells) {
+          window->PostCommand(kCmdFrameClose);
+        } else {
+          // The cells of every row, once the rows after the first screen
+          // are read, outside the paint.
+          QMetaObject::invokeMethod(
+              window->hWindow,
+              [this, window] {
+                window->FinishRows();
+                KeepCells(window);
+                window->PostCommand(kCmdFrameClose);
+              },
+              Qt::QueuedConnection);
+        }
       }
     }
     return false;
@@ -357,7 +370,7 @@ void BM_ChooseAccountEveryRow(benchmark::State& state) {
     QCoreApplication::processEvents();
     state.ResumeTiming();
     Choose(g.account);
-    g.main->FinishRegisterRows();
+    g.main->registerController.FinishRegisterRows();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
     state.PauseTiming();
@@ -868,7 +881,7 @@ int main(int argc, char** argv) {
   Choose(g.account);
   QCoreApplication::processEvents();
   // A register read in two steps is checked once every row has come.
-  window.FinishRegisterRows();
+  window.registerController.FinishRegisterRows();
   QCoreApplication::processEvents();
   bool matches = RegisterMatchesSQL();
   CopyList(ListOf(&window, kIdRegister), g.registerTable);

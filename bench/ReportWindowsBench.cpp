@@ -284,13 +284,13 @@ void BM_CategoryReportWindowNewConnection(benchmark::State& state) {
 // copies them, and nothing is read.
 class BuiltCategoryReport : public LCategoryReport {
  public:
-  BuiltCategoryReport() : LCategoryReport(&g.profile, &g.period) { built.GenerateRows(); }
+  BuiltCategoryReport() : LCategoryReport(&g.profile, &g.period) { bWhole = built.GenerateRows(); }
   ~BuiltCategoryReport() override {
     FreeTotals();
     built.FreeTotals();
   }
   std::unique_ptr<LReportFigures> MakeFigures() const override { return nullptr; }
-  void GenerateRows() override {
+  bool GenerateRows() override {
     for (const LReportRow* row = built.lstRows.pHead; row; row = row->pNext) {
       int cells = 0;
       for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext) ++cells;
@@ -301,9 +301,11 @@ class BuiltCategoryReport : public LCategoryReport {
         copy->SetCellStyle(index++, cell->nStyle);
     }
     nCount = built.nCount;
+    return bWhole;
   }
 
   LCategoryReport built{&g.profile, &g.period};
+  bool bWhole = false;  // the rows built once are the whole report
 };
 
 // The same window over rows built beforehand (as RunReportView opens it):
@@ -353,7 +355,7 @@ bool JournalMatches() {
 // The report window's list against the builder's rows.
 bool ReportMatches() {
   LCategoryReport built(&g.profile, &g.period);
-  built.GenerateRows();
+  const bool whole = built.GenerateRows();
   std::vector<std::string> expected;
   for (const LReportRow* row = built.lstRows.pHead; row; row = row->pNext)
     expected.push_back(std::string(static_cast<size_t>(row->nIndent) * 3, ' ') + row->CellText(0));
@@ -384,7 +386,7 @@ bool ReportMatches() {
     }
   report.FreeTotals();
   built.FreeTotals();
-  const bool same = shown == expected && expected.size() > 4 && builder == scanned;
+  const bool same = whole && shown == expected && expected.size() > 4 && builder == scanned;
   std::printf("category report window: %zu rows, %s the builder's, whose figures are %s the scan's\n", shown.size(),
               shown == expected ? "the same as" : "NOT THE SAME AS",
               builder == scanned ? "the same as" : "NOT THE SAME AS");

@@ -3,7 +3,11 @@
 // pass over the period's rows summed in hash maps; for the account activity
 // report the one statement of its rows), with a check that both give the
 // same rows; the category report also against the single grouped statement
-// of its figures, whose GROUP BY sorts the rows.
+// of its figures, whose GROUP BY sorts the rows. The budget report also
+// over one month (the book's last), which reads only that month's rows of
+// the budget's accounts, against the one grouped statement of the month's
+// sums through the same index and against the one pass over the whole
+// table that the report once made.
 //
 //   pw_bench_reports [--transactions=N] [benchmark flags]
 //
@@ -24,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/reports/LCategoryReport.h"
@@ -49,6 +54,19 @@ constexpr int kYears = 20;
 constexpr int kFirstYear = 2005;
 constexpr int kBudget = 1;
 
+// The budget's sums of a month (%Q, %Q, twice over) by category key, in one
+// grouped statement through the account and date index: the least any
+// reading of those figures costs.
+constexpr const char* kPlainBudgetMonth =
+    "SELECT k, SUM(a) FROM (SELECT IFNULL(CAST(t.Category AS INTEGER), 0) AS k, t.Amount AS a FROM Transactions t "
+    "WHERE t.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = 1) AND t.Deleted = 0 AND "
+    "t.TransactionDate BETWEEN '%Q' AND '%Q' AND IFNULL(t.Void, 0) = 0 AND IFNULL(t.ReferencedAccount, 0) = 0 AND "
+    "IFNULL(t.SplitTransaction, 0) = 0 UNION ALL SELECT IFNULL(CAST(s.Category AS INTEGER), 0), s.Amount FROM "
+    "Transactions t JOIN SplitTransactions s ON s.TransactionID = t.ID WHERE t.Account IN (SELECT AccountID FROM "
+    "BudgetAccounts WHERE BudgetID = 1) AND t.Deleted = 0 AND t.TransactionDate BETWEEN '%Q' AND '%Q' AND "
+    "IFNULL(t.Void, 0) = 0 AND IFNULL(t.ReferencedAccount, 0) = 0 AND t.SplitTransaction = 1 AND "
+    "IFNULL(s.Deleted, 0) = 0) GROUP BY k";
+
 // One account's rows with their texts and running balance.
 constexpr const char* kPlainActivity =
     "SELECT t.Reconciled, t.TransactionDate, CASE WHEN t.Void = 1 THEN 'VOID*VOID*VOID' "
@@ -73,12 +91,17 @@ struct BenchBook {
   char from[kShortTextSize] = "";
   char to[kShortTextSize] = "";
   int account = 0;  // the account of the activity report
+  LReportPeriod month;  // the book's last month, for the budget report of a month
+  char monthFrom[kShortTextSize] = "";
+  char monthTo[kShortTextSize] = "";
 };
 
 BenchBook* g_book = nullptr;
 
 LString PlainSql(const char* which) {
   if (which == kPlainActivity) return StringPrintf(kPlainActivity, g_book->account, g_book->from, g_book->to);
+  if (which == kPlainBudgetMonth)
+    return StringPrintf(which, g_book->monthFrom, g_book->monthTo, g_book->monthFrom, g_book->monthTo);
   return StringPrintf(which, g_book->from, g_book->to, g_book->from, g_book->to);
 }
 
@@ -158,9 +181,9 @@ std::vector<std::string> PlainActivityRows() {
   return out;
 }
 
-std::vector<std::string> PlainBudgetRows() {
+std::vector<std::string> PlainBudgetRows(const char* from, const char* to) {
   std::vector<std::string> sections[2] = {{"Expenses|||||"}, {"Income|||||"}};
-  for (const PlainBudgetLine& line : ScanBudgetFigures(g_book->profile.pStore, kBudget, g_book->from, g_book->to)) {
+  for (const PlainBudgetLine& line : ScanBudgetFigures(g_book->profile.pStore, kBudget, from, to)) {
     char percent[kShortTextSize] = "+";
     const int64_t actual = line.expense ? -line.sum : line.sum;
     if (line.budget) {
@@ -185,7 +208,7 @@ template <class Report, class... Args>
 void BM_Report(benchmark::State& state, Args... args) {
   Report report(&g_book->profile, args...);
   for (auto _ : state) {
-    report.GenerateRows();
+    if (!report.GenerateRows()) state.SkipWithError("the report was cut short");
     benchmark::DoNotOptimize(report.lstRows.pHead);
     FreeReportRows(report.lstRows);
   }
@@ -215,9 +238,31 @@ void BM_ScanPayees(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ScanPayeeFigures(g_book->profile.pStore, g_book->from, g_book->to));
 }
 
-void BM_ScanBudget(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(ScanBudgetFigures(g_book->profile.pStore, kBudget, g_book->from, g_book->to));
+void BM_ScanBudget(benchmark::State& state, bool month) {
+  const char* from = month ? g_book->monthFrom : g_book->from;
+  const char* to = month ? g_book->monthTo : g_book->to;
+  for (auto _ : state) benchmark::DoNotOptimize(ScanBudgetFigures(g_book->profile.pStore, kBudget, from, to));
+}
+
+// The grouped statement's sums of the month equal the scan's of each
+// category row of the budget.
+bool SameMonthSums() {
+  std::unordered_map<int64_t, int64_t> grouped;
+  for (LSQLQuery q(g_book->profile.pStore, PlainSql(kPlainBudgetMonth).c_str()); q.nColumns; q.Next())
+    grouped[q.GetInt64(0, 0)] = q.GetInt64(1, 0);
+  std::vector<int64_t> keys;
+  for (LSQLQuery q(
+           g_book->profile.pStore,
+           StringPrintf("SELECT CategoryID FROM BudgetCategories WHERE BudgetID = %d ORDER BY ID", kBudget).c_str());
+       q.nColumns; q.Next())
+    keys.push_back(q.GetInt64(0, 0));
+  const std::vector<PlainBudgetLine> lines =
+      ScanBudgetFigures(g_book->profile.pStore, kBudget, g_book->monthFrom, g_book->monthTo);
+  bool same = keys.size() == lines.size();
+  for (size_t i = 0; same && i < keys.size(); ++i) same = grouped[keys[i]] == lines[i].sum;
+  std::printf("%-16s %zu sums, %s the scan's\n", "(grouped month)", grouped.size(),
+              same ? "the same as" : "NOT THE SAME AS");
+  return same;
 }
 
 // Names for the generator's category keys 1 to 29 (the template's tree
@@ -285,6 +330,10 @@ bool MakeBook(int transactions) {
   FormatDate(g_book->period.tStart, g_book->from);
   FormatDate(g_book->period.tEnd, g_book->to);
   g_book->account = g_book->book.accounts.front();  // a checking account
+  MakeTime(&g_book->month.tStart, kFirstYear + kYears - 1, 12, 1, 0, 0, 0);
+  MakeTime(&g_book->month.tEnd, kFirstYear + kYears - 1, 12, 31, 23, 59, 59);
+  FormatDate(g_book->month.tStart, g_book->monthFrom);
+  FormatDate(g_book->month.tEnd, g_book->monthTo);
   return true;
 }
 
@@ -328,20 +377,24 @@ int main(int argc, char** argv) {
   if (made) {
     RebuildAllMonthlyBalances(book.profile.pStore);
     LCategoryReport category(&book.profile, &book.period);
-    category.GenerateRows();
+    same = category.GenerateRows() && same;
     same =
         SameRows("by category", category, CategoryRows(ScanCategoryFigures(book.profile.pStore, book.from, book.to))) &&
         same;
     same = SameRows("(grouped)", category, CategoryRows(GroupedCategoryFigures())) && same;
     LPayeeReport payee(&book.profile, &book.period, false);
-    payee.GenerateRows();
+    same = payee.GenerateRows() && same;
     same = SameRows("by payee", payee, PlainPayeeRows()) && same;
     LAccountActivityReport activity(&book.profile, &book.period, book.account);
-    activity.GenerateRows();
+    same = activity.GenerateRows() && same;
     same = SameRows("account activity", activity, PlainActivityRows()) && same;
     LBudgetReport budget(&book.profile, kBudget, &book.period, kBudgetSectionsAll, kBudgetPeriodMonthly);
-    budget.GenerateRows();
-    same = SameRows("budget", budget, PlainBudgetRows()) && same;
+    same = budget.GenerateRows() && same;
+    same = SameRows("budget", budget, PlainBudgetRows(book.from, book.to)) && same;
+    LBudgetReport budgetMonth(&book.profile, kBudget, &book.month, kBudgetSectionsAll, kBudgetPeriodMonthly);
+    same = budgetMonth.GenerateRows() && same;
+    same = SameRows("budget, a month", budgetMonth, PlainBudgetRows(book.monthFrom, book.monthTo)) && same;
+    same = SameMonthSums() && same;
   } else {
     std::fprintf(stderr, "cannot make the book\n");
   }
@@ -360,7 +413,11 @@ int main(int argc, char** argv) {
     add("PlainActivity", BM_Plain, kPlainActivity);
     add("BudgetReport", BM_Report<LBudgetReport, int, const LReportPeriod*, int, int>, kBudget, period,
         kBudgetSectionsAll, kBudgetPeriodMonthly);
-    add("ScanBudget", BM_ScanBudget);
+    add("ScanBudget", BM_ScanBudget, false);
+    add("BudgetReportMonth", BM_Report<LBudgetReport, int, const LReportPeriod*, int, int>, kBudget, &book.month,
+        kBudgetSectionsAll, kBudgetPeriodMonthly);
+    add("PlainBudgetMonth", BM_Plain, kPlainBudgetMonth);
+    add("ScanBudgetMonth", BM_ScanBudget, true);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -369,8 +426,11 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("payee report / scan", "PayeeReport", "ScanPayees");
     reporter.PrintRatio("account activity report / statement", "ActivityReport", "PlainActivity");
     reporter.PrintRatio("budget report / scan", "BudgetReport", "ScanBudget");
-    for (const char* name : {"CategoryReport", "ScanCategories", "GroupedCategories", "PayeeReport", "ScanPayees",
-                             "ActivityReport", "PlainActivity", "BudgetReport", "ScanBudget"})
+    reporter.PrintRatio("budget report of a month / grouped statement", "BudgetReportMonth", "PlainBudgetMonth");
+    reporter.PrintRatio("budget report of a month / whole-table scan", "BudgetReportMonth", "ScanBudgetMonth");
+    for (const char* name :
+         {"CategoryReport", "ScanCategories", "GroupedCategories", "PayeeReport", "ScanPayees", "ActivityReport",
+          "PlainActivity", "BudgetReport", "ScanBudget", "BudgetReportMonth", "PlainBudgetMonth", "ScanBudgetMonth"})
       if (reporter.times.count(name))
         std::printf("%-20s %9.2f ms (median; CPU %.2f ms)\n", name, reporter.times.at(name),
                     reporter.cpuTimes.at(name));

@@ -269,12 +269,32 @@ class LBalanceReader {
   // `from` to `to` (both included) that come before the transaction of
   // the date and key (on its date, the keys not above its own), or after
   // it; with reconciledOnly only reconciled amounts. The order of the rows
-  // does not change the sum.
+  // does not change the sum. One SUM picks and adds the rows inside SQLite
+  // (each value read as the rows' reader reads it); only a sum past 64 bits,
+  // which SQLite refuses, is added again here, wrapping as everywhere.
   int64_t SumRowsBeside(int account, const char* from, const char* to, const char* date, int64_t ownKey, bool after,
                         bool reconciledOnly) {
     char accountKey[kShortTextSize];
     KeyText(account, accountKey);
     const bool asset = IsAsset(accountKey);
+    LSQLStatement& sum = Prepared(monthSum_,
+                                  "SELECT SUM(CAST(Amount AS INTEGER)) FROM Transactions WHERE Account = ?1 AND "
+                                  "TransactionDate >= DATE(?2) AND TransactionDate <= DATE(?3) AND Deleted = 0 AND "
+                                  "CAST(IFNULL(Void, 0) AS INTEGER) = 0 AND "
+                                  "(?4 = 0 OR CAST(IFNULL(Reconciled, 0) AS INTEGER) != 0) AND "
+                                  "(TransactionDate != ?5 OR (CAST(IFNULL(ID, 0) AS INTEGER) > ?6) = ?7)");
+    sum.BindInt64(1, account);
+    sum.BindText(2, from);
+    sum.BindText(3, to);
+    sum.BindInt64(4, reconciledOnly ? 1 : 0);
+    sum.BindText(5, date);
+    sum.BindInt64(6, ownKey);
+    sum.BindInt64(7, after ? 1 : 0);
+    if (sum.Step()) {
+      const int64_t total = sum.GetInt64(0, 0);
+      sum.Reset();
+      return SignedAmount(asset, total);
+    }
     LSQLStatement& rows = Prepared(month_,
                                    "SELECT ID, Amount, TransactionDate, Void, Deleted, Reconciled "
                                    "FROM Transactions WHERE Account = ?1 AND TransactionDate >= "
@@ -312,7 +332,7 @@ class LBalanceReader {
   };
 
   LDataStore* pStore;
-  std::optional<LSQLStatement> account_, type_, first_, opening_, transaction_, month_, last_, closing_;
+  std::optional<LSQLStatement> account_, type_, first_, opening_, transaction_, month_, monthSum_, last_, closing_;
   std::map<std::string, AccountValues> accounts_;  // by key text
   std::map<int, bool> assets_;                     // Asset by account type
 };

@@ -62,6 +62,35 @@ void LTransactionRangeCursor::Next() {
   bHasRow = query.nColumns != 0;
 }
 
+LTransactionStoredOrderCursor::LTransactionStoredOrderCursor(LDataStore* store, int account, const char* from,
+                                                             const char* to) {
+  query.Execute(store, StringPrintf("SELECT %s FROM Transactions NOT INDEXED WHERE Account = %d AND TransactionDate >= "
+                                    "DATE('%Q') AND TransactionDate <= DATE('%Q') AND Deleted = 0",
+                                    TransactionColumnList(), account, from, to)
+                           .c_str());
+  bHasRow = query.nColumns != 0;
+}
+
+void LTransactionStoredOrderCursor::Next() {
+  query.Next();
+  bHasRow = query.nColumns != 0;
+}
+
+bool IsMostOfTransactions(LDataStore* store, int account, const char* from, const char* to) {
+  // The table's rows, from its last rowid (rows deleted for good leave
+  // gaps, which only make the half smaller).
+  const int64_t half = QueryFirstInt64(store, "SELECT MAX(rowid) FROM Transactions", 0) / 2;
+  if (half <= 0) return false;
+  const int64_t counted = QueryFirstInt64(
+      store,
+      StringPrintf("SELECT COUNT(*) FROM (SELECT 1 FROM Transactions WHERE Account = %d AND TransactionDate >= "
+                   "DATE('%Q') AND TransactionDate <= DATE('%Q') AND Deleted = 0 LIMIT %lld)",
+                   account, from, to, static_cast<long long>(half))
+          .c_str(),
+      0);
+  return counted >= half;
+}
+
 LInvestmentRangeCursor::LInvestmentRangeCursor(LDataStore* store, int account, const char* from, const char* to)
     : pStore(store), nAccount(account) {
   CopyStringBounded(szFrom, from, sizeof szFrom);

@@ -1,6 +1,7 @@
 // The finance helpers beside the per-table routines (LAppTables.h): the
-// balance batch, the cursors over an account's transactions, investments
-// and split lines, and small helpers of the schedules and the reports.
+// cursors over an account's transactions, investments and split lines, and
+// small helpers of the schedules and the reports (the balance batch is in
+// LTransactionsTable.h).
 // Bodies in LFinance.cpp.
 //
 // Amounts are 64-bit integers in minor units everywhere; dates are
@@ -51,21 +52,6 @@ int64_t InvestmentCash(int64_t type, int64_t totalCost);
 // the product or the sum leaves the 64-bit range.
 bool WorkOutInvestmentTotal(int type, int64_t price, int shares, int64_t commission, int64_t* total);
 
-// ---- Balance batch ----
-
-// One account to rebuild when the batch closes, from its earliest date.
-struct LBalanceBatchNode {
-  LBalanceBatchNode* pNext = nullptr;
-  int nAccount = 0;
-  char szDate[kShortTextSize] = {};
-};
-
-// The refreshes collected while a batch is open on an LTransactionsTable;
-// each account at most once, the account recorded last at the head.
-struct LBalanceBatch {
-  LList<LBalanceBatchNode> lstAccounts;
-};
-
 // ---- Cursors ----
 //
 // Each runs its statement when it is made; a row is current while bHasRow
@@ -92,6 +78,26 @@ class LTransactionRangeCursor {
  private:
   void Run(const char* condition);
 };
+
+// The same rows as LTransactionRangeCursor of one account, in the order
+// they are stored (rowid), not by date: one walk over the table's pages
+// instead of a seek into the table for every entry of the index of dates
+// and a sort of each day's rows by key. For a reader that reads most of the
+// table (IsMostOfTransactions) and orders the rows itself.
+class LTransactionStoredOrderCursor {
+ public:
+  bool bHasRow = false;
+  LSQLQuery query;
+
+  LTransactionStoredOrderCursor(LDataStore* store, int account, const char* from, const char* to);
+  void Next();
+};
+
+// Whether the live transactions of the account dated from `from` to `to`
+// are at least half of the table's rows, counted through the index of
+// dates no further than that half: the range a walk in stored order
+// (LTransactionStoredOrderCursor) reads faster than the index.
+bool IsMostOfTransactions(LDataStore* store, int account, const char* from, const char* to);
 
 // The live investment rows of one account dated from `from` to `to`, by
 // date, rows of one day in the order they were added.

@@ -503,10 +503,6 @@ void LSQLStatement::BindNull(int n) {
   if (pStmt) sqlite3_bind_null(pStmt, n);
 }
 
-void LSQLStatement::BindBlob(int n, const void* data, uint64_t length) {
-  if (pStmt) sqlite3_bind_blob64(pStmt, n, data, length, SQLITE_STATIC);
-}
-
 bool LSQLStatement::Step() {
   if (!pStmt) {
     nResult = SQLITE_MISUSE;
@@ -534,10 +530,6 @@ int64_t LSQLStatement::GetInt64(int n, int64_t defaultValue) {
 const char* LSQLStatement::GetText(int n) {
   const unsigned char* text = nResult == SQLITE_ROW ? sqlite3_column_text(pStmt, n) : nullptr;
   return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-size_t LSQLStatement::GetTextLength(int n) {
-  return nResult == SQLITE_ROW ? static_cast<size_t>(sqlite3_column_bytes(pStmt, n)) : 0;
 }
 
 int LSQLStatement::GetType(int n) { return nResult == SQLITE_ROW ? sqlite3_column_type(pStmt, n) : SQLITE_NULL; }

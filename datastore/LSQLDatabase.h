@@ -317,7 +317,6 @@ class LSQLStatement {
   void BindText(int n, const char* text);
   void BindStaticText(int n, const char* text, size_t length);
   void BindNull(int n);
-  void BindBlob(int n, const void* data, uint64_t length);
   // Steps to the next row: true with a row, false at the end or on an
   // error (then Failed).
   bool Step();
@@ -329,8 +328,6 @@ class LSQLStatement {
   int64_t GetInt64(int n, int64_t defaultValue);
   // The column's text; the empty text for NULL.
   const char* GetText(int n);
-  // The length in bytes of the column's text.
-  size_t GetTextLength(int n);
   // The SQLite type of the column's value (1 integer ... 5 null).
   int GetType(int n);
 

@@ -1,17 +1,31 @@
 // The Transactions table: live transactions, their small changes, their
 // dates and balances, the writers that keep the month cache current and
-// the register's edits of several rows. Bodies in LTransactionsTable.cpp,
-// LTransactionsTableWrites.cpp and LTransactionsTableRegisterEdits.cpp.
+// the register's edits of several rows, and the one writer of a transfer's
+// two rows. Bodies in LTransactionsTable.cpp, LTransactionsTableWrites.cpp,
+// LTransactionsTableTransfers.cpp and LTransactionsTableRegisterEdits.cpp.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "datastore/LAppTable.h"
 
-struct LBalanceBatch;  // the refreshes a batch defers (LFinance.h)
+// One account to rebuild when a balance batch closes, from its earliest
+// date.
+struct LBalanceBatchNode {
+  int nAccount = 0;
+  char szDate[kShortTextSize] = {};
+};
+
+// The refreshes collected while a batch is open on an LTransactionsTable;
+// each account at most once, the account recorded last at the front.
+struct LBalanceBatch {
+  std::deque<LBalanceBatchNode> lstAccounts;
+};
 
 // Transactions.TransactionType (app/transactions/LTransactionCodes.h has the
 // names the entry dialog lists).
@@ -43,20 +57,25 @@ struct LTransactionFields {
   int nTaxDeductible = 0;     // the tax code
   bool bCleared = false;
   int nType = 0;             // a kTransaction* type
-  bool bReconciled = false;  // new rows only: an update keeps the row's own
-  bool bSplit = false;       // new rows only: an update keeps the row's own
+  // New rows only (a rewritten row keeps its own): Reconciled of the row and
+  // of a transfer counterpart inserted with it.
+  bool bReconciled = false;
+  bool bSplit = false;  // new rows only: an update keeps the row's own; a counterpart is never split
 };
 
 class LTransactionsTable : public LAppTable {
  public:
   // The open balance batch; null when none. While one is open, the writers
   // below record the accounts to rebuild in it instead of rebuilding at
-  // once; its opener rebuilds them when it closes the batch.
-  LBalanceBatch* pBalanceBatch = nullptr;
+  // once; its opener rebuilds them when it closes the batch
+  // (LBalanceBatchScope, or OpenBalanceBatch and CloseBalanceBatch).
+  std::unique_ptr<LBalanceBatch> pBalanceBatch;
 
-  explicit LTransactionsTable(LDataStore* store) : LAppTable(store, "Transactions") {}
-  // Frees a batch that is still open (nothing is rebuilt).
+  explicit LTransactionsTable(LDataStore* store);
+  // A batch still open goes with the object (nothing is rebuilt).
   ~LTransactionsTable();
+  LTransactionsTable(const LTransactionsTable&) = delete;
+  LTransactionsTable& operator=(const LTransactionsTable&) = delete;
 
   // A transaction counts as live unless its Deleted flag is set (an empty
   // Deleted counts as live).
@@ -122,6 +141,57 @@ class LTransactionsTable : public LAppTable {
   // Records (account, date) in the open batch, keeping the earliest date of
   // an account; nothing without a batch.
   void AddPendingBalanceUpdate(int account, const char* date);
+  // Opens a balance batch; nothing when one is open. True when this call
+  // opened it.
+  bool OpenBalanceBatch();
+  // Closes the open batch and rebuilds each recorded account once from its
+  // earliest date (the account recorded last first), every one even when
+  // one fails; true without a batch. False (each failure logged) when a
+  // rebuild failed: run it inside the write transaction of the change, so
+  // that the change goes back with it.
+  bool CloseBalanceBatch();
+
+  // ---- A transfer's two rows (LTransactionsTableTransfers.cpp) ----
+  // A transfer is the transfer line (the row entered as a transfer) and
+  // its counterpart in the other account, each row's ReferencedAccount the
+  // other's account and ReferencedID the other's key. Only these members
+  // write a counterpart, the same columns the same way for a new transfer,
+  // an edited one and a deleted one: Account, the shared columns
+  // (SetSharedColumns) with the negated amount, ReferencedAccount,
+  // ReferencedID and TransactionType Deposit. A counterpart written new
+  // also gets Deleted "0", Cleared and Reconciled from the values
+  // (Reconciled "0" when an edit makes it) and SplitTransaction "0" (its
+  // amount is never split); a counterpart kept keeps its own Cleared,
+  // Reconciled, Void and SplitTransaction (its account's statement marks
+  // it).
+
+  // The live other row of a transfer row (either side); false when the
+  // row is no transfer row or its other row is missing.
+  bool LoadTransferCounterpart(LTransaction& row, LTransaction& counterpart);
+  // Writes the counterpart of the transfer line from the values (their
+  // nTransferAccount not 0) and sets the line's ReferencedID to it; the line
+  // is not saved. The counterpart the line's ReferencedID names is kept in
+  // step when the line is a stored transfer line, else one is made new.
+  // False when that counterpart is missing or a write failed.
+  bool WriteTransferCounterpart(LTransaction& line, const LTransactionFields& values);
+  // Marks the counterpart of the transfer row (either side) deleted; one
+  // already missing is passed over. The row itself is not changed. False
+  // when the write failed.
+  bool DeleteTransferCounterpart(LTransaction& row);
+  // Rewrites the live transaction with the values, in one write
+  // transaction with its counterpart: a transfer account given makes,
+  // moves or rewrites the counterpart there; none given deletes the
+  // counterpart of a former transfer line. The row's own columns are those
+  // InsertTransaction writes but Deleted, Reconciled, Void and
+  // SplitTransaction, which it keeps. The monthly balances and current
+  // balances of the accounts concerned are refreshed (or recorded in an
+  // open batch) unless only texts, flags or the day within the month
+  // changed. False, with nothing written, when the transaction or its
+  // counterpart is not live, a payee and a transfer account are given
+  // together, or a write or a refresh failed. A row that is the
+  // counterpart of a transfer is rewritten alone: the transfer line owns
+  // the pair.
+  bool RewriteTransaction(const char* key, const LTransactionFields& values);
   // Marks a live, unreconciled transaction void and rebuilds its account's
   // monthly balances from its date, in one write transaction; false, with
   // nothing changed, when it is missing or reconciled or a write fails.
@@ -161,4 +231,30 @@ class LTransactionsTable : public LAppTable {
   // balance, in the caller's write transaction, or records it in the open
   // batch; false when the rebuild failed.
   bool RefreshBalances(int account, const char* date);
+};
+
+// A balance batch open on a table object for a scope: made, it opens one
+// unless one is open (a batch opened by an outer caller stays that
+// caller's); Close rebuilds the accounts it collected; left without Close
+// (a write failed), the batch it opened goes unrebuilt, so that nothing is
+// rebuilt outside the rolled back transaction.
+class LBalanceBatchScope {
+ public:
+  explicit LBalanceBatchScope(LTransactionsTable& table) : pTable(&table), bOpened(table.OpenBalanceBatch()) {}
+  ~LBalanceBatchScope() {
+    if (bOpened) pTable->pBalanceBatch.reset();
+  }
+  LBalanceBatchScope(const LBalanceBatchScope&) = delete;
+  LBalanceBatchScope& operator=(const LBalanceBatchScope&) = delete;
+
+  // CloseBalanceBatch when this scope opened the batch; true otherwise.
+  bool Close() {
+    if (!bOpened) return true;
+    bOpened = false;
+    return pTable->CloseBalanceBatch();
+  }
+
+ private:
+  LTransactionsTable* pTable;
+  bool bOpened;  // this scope opened the batch and has not closed it
 };

@@ -1,6 +1,7 @@
 // The Transactions table's writers that keep the month cache current
-// (LTransactionsTable.h): new transactions and transfers, a changed amount,
-// a deletion, and the balance batch that defers the rebuilds.
+// (LTransactionsTable.h): new transactions, a changed amount, a deletion,
+// and the balance batch that defers the rebuilds. A transfer's counterpart
+// is written by LTransactionsTableTransfers.cpp.
 #include "datastore/LAppTables.h"
 #include "datastore/LTransactionsTable.h"
 
@@ -10,20 +11,41 @@
 #include "datastore/LFinance.h"
 #include "datastore/LMonthlyBalances.h"
 #include "foundation/LFormat.h"
+#include "foundation/LLogFile.h"
 
-LTransactionsTable::~LTransactionsTable() { delete pBalanceBatch; }
+LTransactionsTable::LTransactionsTable(LDataStore* store) : LAppTable(store, "Transactions") {}
+
+LTransactionsTable::~LTransactionsTable() = default;
 
 void LTransactionsTable::AddPendingBalanceUpdate(int account, const char* date) {
   if (!pBalanceBatch) return;
-  for (LBalanceBatchNode* node = pBalanceBatch->lstAccounts.pHead; node; node = node->pNext) {
-    if (node->nAccount != account) continue;
-    if (std::strcmp(date, node->szDate) < 0) CopyStringBounded(node->szDate, date, kShortTextSize);
+  for (LBalanceBatchNode& node : pBalanceBatch->lstAccounts) {
+    if (node.nAccount != account) continue;
+    if (std::strcmp(date, node.szDate) < 0) CopyStringBounded(node.szDate, date, kShortTextSize);
     return;
   }
-  auto* node = new LBalanceBatchNode;
-  node->nAccount = account;
-  CopyStringBounded(node->szDate, date, sizeof node->szDate);
-  pBalanceBatch->lstAccounts.AddHead(node);
+  LBalanceBatchNode& node = pBalanceBatch->lstAccounts.emplace_front();
+  node.nAccount = account;
+  CopyStringBounded(node.szDate, date, sizeof node.szDate);
+}
+
+bool LTransactionsTable::OpenBalanceBatch() {
+  if (pBalanceBatch) return false;
+  pBalanceBatch = std::make_unique<LBalanceBatch>();
+  return true;
+}
+
+bool LTransactionsTable::CloseBalanceBatch() {
+  // Closed first: the rebuilds below run at once instead of being recorded.
+  const std::unique_ptr<LBalanceBatch> batch = std::move(pBalanceBatch);
+  if (!batch) return true;
+  bool rebuilt = true;
+  for (const LBalanceBatchNode& node : batch->lstAccounts) {
+    if (RefreshBalances(node.nAccount, node.szDate)) continue;
+    LogPrintf("The monthly balances of account %d could not be rebuilt from %s", kLogError, node.nAccount, node.szDate);
+    rebuilt = false;
+  }
+  return rebuilt;
 }
 
 bool LTransactionsTable::RefreshBalances(int account, const char* date) {
@@ -70,21 +92,7 @@ bool LTransactionsTable::InsertTransaction(char keyOut[kShortTextSize], const LT
   first.SetString("SplitTransaction", values.bSplit ? "1" : "0");
   if (!first.Save()) return false;
 
-  if (values.nTransferAccount != 0) {
-    LTransaction mirror;
-    if (!StartNewRecord(mirror)) return false;
-    mirror.SetInt("Account", values.nTransferAccount);
-    SetSharedColumns(mirror, values, NegateAmount(values.nAmount));
-    mirror.SetInt("ReferencedAccount", values.nAccount);
-    mirror.SetString("ReferencedID", first.szKey);
-    mirror.SetString("TransactionType", "0");
-    mirror.SetString("Cleared", values.bCleared ? "1" : "0");
-    mirror.SetString("Deleted", "0");
-    mirror.SetString("Reconciled", values.bReconciled ? "1" : "0");
-    if (!mirror.Save()) return false;
-    first.SetString("ReferencedID", mirror.szKey);
-    if (!first.Save()) return false;
-  }
+  if (values.nTransferAccount != 0 && (!WriteTransferCounterpart(first, values) || !first.Save())) return false;
   if (!transaction.Commit()) return false;
   CopyStringBounded(keyOut, first.szKey, kShortTextSize);
   return true;
@@ -103,18 +111,16 @@ bool LTransactionsTable::SetAmount(const char* key, int64_t amount) {
   record.GetString("TransactionDate", "", date);
   const int account = record.GetInt("Account", 0);
 
-  const int mirrorId = record.GetInt("ReferencedID", 0);
+  // The other row of a transfer follows with the negated amount.
+  LTransaction mirror;
   const int mirrorAccount = record.GetInt("ReferencedAccount", 0);
-  if (mirrorId != 0) {
-    char mirrorKey[kShortTextSize];
-    KeyText(mirrorId, mirrorKey);
-    LTransaction mirror;
-    if (!GetLiveRecord(mirror, mirrorKey)) return false;
+  const bool transfer = mirrorAccount != 0 && record.GetInt("ReferencedID", 0) != 0;
+  if (transfer) {
+    if (!LoadTransferCounterpart(record, mirror)) return false;
     mirror.SetInt64("Amount", NegateAmount(amount));
     if (!mirror.Save()) return false;
   }
-  return RefreshBalances(account, date) && (mirrorId == 0 || RefreshBalances(mirrorAccount, date)) &&
-         transaction.Commit();
+  return RefreshBalances(account, date) && (!transfer || RefreshBalances(mirrorAccount, date)) && transaction.Commit();
 }
 
 bool LTransactionsTable::DeleteTransaction(const char* key) {
@@ -142,15 +148,7 @@ bool LTransactionsTable::DeleteTransaction(const char* key) {
       }
       if (lines.Failed()) return false;
     }
-    if (transferAccount != 0) {
-      char mirrorKey[kShortTextSize];
-      KeyText(record.GetInt("ReferencedID", 0), mirrorKey);
-      LTransaction mirror;
-      if (GetLiveRecord(mirror, mirrorKey)) {
-        mirror.SetString("Deleted", "1");
-        if (!mirror.Save()) return false;
-      }
-    }
+    if (transferAccount != 0 && !DeleteTransferCounterpart(record)) return false;
     char note[kShortTextSize];
     record.GetString("Note", "", note);
     record.SetString("Deleted", "1");

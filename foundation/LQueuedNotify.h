@@ -54,7 +54,6 @@ class LNotifyMessageDispatcher : public std::enable_shared_from_this<LNotifyMess
   void drainMessages();
   LNotifyReceiver* receiver() const { return _receiver; }
   void setReceiver(LNotifyReceiver* r) { _receiver = r; }
-  bool isDraining() const { return bDrainingMessages.load(); }
 
  private:
   std::atomic<bool> bDrainingMessages{false};

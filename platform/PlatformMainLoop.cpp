@@ -29,8 +29,6 @@ void PlatformEnsureApplication() {
   (void)app;
 }
 
-bool PlatformHasApplication() { return QCoreApplication::instance() != nullptr; }
-
 bool PlatformIsMainThread() {
   if (QCoreApplication* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
   return PlatformCurrentThreadId() == ::getpid();

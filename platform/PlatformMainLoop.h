@@ -10,7 +10,6 @@
 // thread posts to the main thread. A program with windows creates its
 // windowing application object itself, before this is ever called.
 void PlatformEnsureApplication();
-bool PlatformHasApplication();
 
 // True on the thread that runs the main event loop (the process's first
 // thread while no application object exists).

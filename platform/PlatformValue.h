@@ -22,10 +22,6 @@ class PlatformValue {
   // A new text or URL value holding the UTF-16 units.
   static PlatformValue* NewText(Kind kind, std::u16string text);
 
-  PlatformValue* Retain() {
-    ++nReferences;
-    return this;
-  }
   // Drops one reference; the value is deleted with the last one.
   void Release();
   // A new, independent copy of the whole tree (one reference).

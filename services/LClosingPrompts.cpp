@@ -12,14 +12,13 @@
 #include "services/LCrashDetection.h"
 #include "services/LRelatedPrograms.h"
 #include "services/LServiceEndpoints.h"
+#include "services/LStartupGate.h"
 #include "services/LVersionCheck.h"
 #include "services/LWebLinks.h"
 #include "toolkit/LLayout.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/frame/LMainWindow.h"
-#include "toolkit/frame/LMainWindowServices.h"
-#include "toolkit/frame/LStartupGate.h"
 #include "toolkit/views/LEditView.h"
 
 namespace {
@@ -164,7 +163,9 @@ void MakeCommentForm(LString& form, const char* comment) {
   LString encoded, usage;
   for (const char* c = comment; *c; ++c) AppendURLEncodedChar(encoded, *c);
   AppendUsageParameters(usage);
-  form = "software=Pursewell&version=7.00&report=COMMENT&text=COMMENT-";
+  form = "software=Pursewell&version=";
+  form.Append(kProductVersion);
+  form.Append("&report=COMMENT&text=COMMENT-");
   form.AppendString(encoded);
   form.Append("&language=en&platform=Linux");
   form.AppendString(usage);
@@ -323,11 +324,4 @@ bool RunSurveyWizard() {
   wizard.Run(nullptr, "Rate Pursewell");
   DeleteProfileValue(kPreferenceCurrentUser, "Software", "ShowSurveyNow");
   return question.bRunAgain;
-}
-
-void InstallClosingPrompts() {
-  LMainWindowServices& services = GetMainWindowServices();
-  services.runClosingPrompts = [](LMainWindow* window) { RunClosingPrompts(window, window ? window->hView : nullptr); };
-  services.runRateSurvey = RunSurveyWizard;
-  services.isSurveyAvailable = IsSurveyAvailable;
 }

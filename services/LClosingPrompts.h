@@ -95,7 +95,3 @@ class LSurveyCommentPage : public LWizardPage {
   void OnKillActive() override;
   bool OnOK() override;
 };
-
-// Makes the main window's closing run the prompts and its scheduled survey
-// launch run the wizard.
-void InstallClosingPrompts();

@@ -340,7 +340,8 @@ void UninstallCrashHandler() {
 bool FindLatestCrashReport(std::string& out) {
   out = GetCrashRecordPath();
   LString text;
-  if (ReadWholeFile(out.c_str(), text) && std::strstr(text.c_str(), "\nVersion: 7.00\n")) return true;
+  const std::string version = std::string("\nVersion: ") + kProductVersion + "\n";
+  if (ReadWholeFile(out.c_str(), text) && std::strstr(text.c_str(), version.c_str())) return true;
   out.clear();
   return false;
 }

@@ -6,7 +6,8 @@
 // online help host is configured (https).
 //
 // Not here: the Help menu's items themselves (the main-window shell builds
-// them and calls these through the application's service table).
+// them; the main window's commands, app/shell/LProductCommands.h, call
+// these by name).
 #pragma once
 
 #include "foundation/LString.h"

@@ -22,9 +22,10 @@
 #include "foundation/LString.h"
 #include "foundation/LTaskContext.h"
 #include "foundation/LThread.h"
+#include "services/LWebLinks.h"
 
-// The version every install step records.
-constexpr const char* kInstallVersion = "7.00";
+// The version every install step records: the program's.
+constexpr const char* kInstallVersion = kProductVersion;
 
 // The start-up decision: true = go on starting, false = quit (an installed
 // copy was started in this one's place, or installing failed).

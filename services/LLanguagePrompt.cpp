@@ -16,6 +16,7 @@
 #include "services/LInstallOnDemand.h"
 #include "services/LProductNames.h"
 #include "services/LServiceEndpoints.h"
+#include "services/LWebLinks.h"
 #include "toolkit/LLayout.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LProgressDialog.h"
@@ -144,8 +145,6 @@ class LInstallerDownloadDialog : public LProgressDialog {
 
 }  // namespace
 
-const LLocalisedEdition* GetLocalisedEditions() { return g_pEditions; }
-
 void SetLocalisedEditionsForTesting(const LLocalisedEdition* rows) { g_pEditions = rows ? rows : kShippedEditions; }
 
 const LLanguagePromptTexts* GetLanguagePromptTexts(const char* code) {
@@ -225,7 +224,9 @@ void LLanguagePage::OnInitDialog() {
   const int y2 = gap + h1 + 2 * gap;
   CreateCommandLinkButton(kIdLanguageDownload, heading, "");
   MoveControl(kIdLanguageDownload, b, y2, width - 2 * b, linkHeight);
-  CreateCommandLinkButton(kIdLanguageContinue, "Continue installing English (v 7.00)", "");
+  char english[kShortTextSize];
+  SNPrintf(english, sizeof english, "Continue installing English (v %s)", kProductVersion);
+  CreateCommandLinkButton(kIdLanguageContinue, english, "");
   MoveControl(kIdLanguageContinue, b, y2 + linkHeight + LayoutRound(0.59 * fCharHeightPixels), width - 2 * b,
               linkHeight);
 }

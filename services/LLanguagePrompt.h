@@ -32,8 +32,6 @@ struct LLanguagePromptTexts {
   const char* szProgressStatus;
 };
 
-// The editions in use, ended by a row with a null language.
-const LLocalisedEdition* GetLocalisedEditions();
 // Puts rows in place of the shipped table; null brings it back.
 void SetLocalisedEditionsForTesting(const LLocalisedEdition* rows);
 

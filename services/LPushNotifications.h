@@ -24,6 +24,7 @@
 #include "foundation/LQueuedNotify.h"
 #include "foundation/LString.h"
 #include "foundation/LThread.h"
+#include "services/LWebLinks.h"
 
 class LMainWindow;
 
@@ -48,9 +49,9 @@ constexpr int kNotificationActionInstall = 2;
 constexpr int kNotificationActionLater = 3;
 constexpr int kNotificationActionUnknown = -1;
 
-// This program as the feed's bounds see it: version major x 100 + minor and
-// the build number.
-constexpr int kNotificationAppVersion = 700;
+// This program as the feed's bounds see it: version major x 100 + minor
+// (kProductVersionHundredths) and the build number.
+inline const int kNotificationAppVersion = kProductVersionHundredths;
 constexpr int kNotificationBuildNumber = 886741;
 constexpr int kNotificationNoBound = 2147483647;
 

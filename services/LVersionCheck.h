@@ -12,9 +12,10 @@
 
 #include "foundation/LString.h"
 #include "foundation/LTaskContext.h"
+#include "services/LWebLinks.h"
 
-// This program's version.
-constexpr double kOwnVersionNumber = 7.00;
+// This program's version (kProductVersionHundredths / 100).
+inline const double kOwnVersionNumber = kProductVersionHundredths / 100.0;
 
 struct LVersionInfo {
   double dVersion = 0;                   // the latest version

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "LBuildSettings.h"
 #include "foundation/LCodecs.h"
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
@@ -15,6 +16,9 @@
 #include "net/LSocketConnection.h"
 #include "services/LServiceEndpoints.h"
 #include "services/LUsageCounts.h"
+
+const char kProductVersion[] = PW_BUNDLE_VERSION;
+const int kProductVersionHundredths = PW_BUNDLE_VERSION_HUNDREDTHS;
 
 namespace {
 

@@ -15,7 +15,10 @@
 #include "foundation/LTaskContext.h"
 
 constexpr const char* kProductName = "Pursewell";
-constexpr const char* kProductVersion = "7.00";
+// The program's version, as the build gives it (project(VERSION) of the top
+// CMakeLists.txt): its text ("7.00") and the same in hundredths (700).
+extern const char kProductVersion[];
+extern const int kProductVersionHundredths;
 
 // "https://<web host>/<name>.html": the product web host for a name that
 // starts with '+' (dropped), else the company web host; cut at 259

@@ -45,7 +45,7 @@ DEPENDS = {
     "app/import": ["app/kit", "app/transactions", "datastore", "foundation", "platform", "toolkit", "toolkit/views"],
     "app/planning": ["app/kit", "app/transactions", "datastore", "foundation", "toolkit", "toolkit/frame",
                      "toolkit/views"],
-    "app/reconcile": ["app/kit", "app/transactions", "datastore", "foundation", "toolkit", "toolkit/views"],
+    "app/reconcile": ["app/kit", "app/transactions", "datastore", "foundation", "platform", "toolkit", "toolkit/views"],
     "app/settings": ["app/kit", "datastore", "foundation", "net", "services", "toolkit", "toolkit/frame"],
     "app/reports": ["app/kit", "app/planning", "app/settings", "app/transactions", "datastore", "foundation", "net",
                     "toolkit", "toolkit/frame", "toolkit/views"],

@@ -13,6 +13,7 @@
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
+#include "toolkit/frame/LMainWindow.h"
 
 LFrameWindow::~LFrameWindow() {
   LKeyHandler::Detach();
@@ -55,12 +56,29 @@ void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int 
   // Mouse handlers attached to the window's view later take their events
   // from an event monitor, before the controls get them.
   SetFrameWindowMark(hView, true);
+  LWindow* owner = parentView ? GetViewLWindow(parentView) : nullptr;
+  if (owner) owner = owner->GetTopLevelWindow();
+  // Quit passes only through frame windows to the main window: over a
+  // dialog (Split from a transaction being entered) the key closes nothing.
+  bQuitPasses = owner && (dynamic_cast<LFrameWindow*>(owner) || dynamic_cast<LMainWindow*>(owner));
   RunModal(GetViewWindow(parentView), placed || !parentView ? kPlacementNone : kPlacementCenterOnParent);
+  // Posted, so that whatever opened this window finishes first.
+  if (bQuitAsked) {
+    bQuitAsked = false;
+    owner->PostCommand(kCmdQuit);
+  }
 }
 
 void LFrameWindow::OnCommand(int command, int extraDetail) {
   if (command == kCmdFrameClose) {
     EndDialog(kCmdCancel);
+    return;
+  }
+  if (command == kCmdQuit) {
+    if (!bQuitPasses) return;
+    // Closes as the close box does (the window may ask, and may stay).
+    OnCommand(kCmdCancel, 0);
+    bQuitAsked = !bInModalLoop;
     return;
   }
   // The help and support commands come with the product services; the

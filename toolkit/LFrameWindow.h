@@ -31,8 +31,11 @@ class LFrameWindow : public LDialog, public LResizable, public LKeyHandler, publ
   // the toolbar's. Nothing when the window is already open.
   void Run(LNativeView parentView, const char* name, int width, int height, int minWidth, int minHeight);
 
-  // The close button, the frame window's help and support commands, then
-  // the window's.
+  // The close button, Quit (Command-Q: the window closes as by its close
+  // box, and once it has, the window it ran over is asked to quit in turn,
+  // up to the main window, which quits as from its own menu; nothing over
+  // a dialog), the frame window's help and support commands, then the
+  // window's.
   void OnCommand(int command, int extraDetail) override;
   // Saves the placement under a name that is not empty; its size is the
   // client area, toolbar and status bar included.
@@ -61,4 +64,9 @@ class LFrameWindow : public LDialog, public LResizable, public LKeyHandler, publ
 
   // The placement's preference section and the toolbar's name; empty until Run.
   LString strName;
+  // Quit closed the window: Run hands Quit on to the window it ran over.
+  bool bQuitAsked = false;
+  // The window runs over the main window or another frame window, which
+  // Quit passes on to; over a dialog Quit does nothing.
+  bool bQuitPasses = false;
 };

@@ -57,8 +57,6 @@ class LGUILayoutItemTemplate {
   virtual void Arrange(W*, int, int, int, int) {}
   virtual void Show(W*, bool) {}
   virtual bool IsVisible(W*) { return false; }
-  virtual int GetLastCellWidth() { return 0; }
-  virtual int GetLastCellHeight() { return 0; }
   virtual Item* FindCell(int) { return nullptr; }
   virtual int GetControlId() { return -1; }
   virtual void CollectCells(int, std::vector<Item*>&) {}
@@ -288,8 +286,6 @@ class LGUILayoutTableTemplate : public LGUILayoutItemTemplate<W> {
       if (row->IsVisible()) return true;
     return false;
   }
-  int GetLastCellWidth() override { return nLastCellWidth; }
-  int GetLastCellHeight() override { return nLastCellHeight; }
   Item* FindCell(int id) override {
     for (auto& row : AllRows())
       for (auto& item : row->items) {

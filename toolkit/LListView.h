@@ -129,7 +129,6 @@ class LListViewSorter {
   virtual int Compare(const char* textA, const char* textB);
   // Called before every sort request.
   virtual void OnSort() {}
-  virtual void Unused() {}
 
   // Becomes the sorter of the list (which then sorts by header clicks).
   void Attach(LWindow* window, int id);

@@ -15,8 +15,6 @@ class LResizable {
 
   // The client area now has this size.
   virtual void OnResize(int clientWidth, int clientHeight) = 0;
-  // Reserved; does nothing.
-  virtual void OnResizeReserved() {}
   // The window was maximized (zoomed) or given back its own size.
   virtual void OnZoomChanged(bool zoomed) { (void)zoomed; }
   virtual void GetMinSize(int* width, int* height);
@@ -28,9 +26,6 @@ class LResizable {
   // The window's client size changed to this (pixels): relays out when it
   // differs from the last size handled, and stores it.
   void NoteWindowSize(int width, int height);
-  // The command a zoom request sends: the unzoom command when the window is
-  // zoomed, else the zoom command; 0 or less lets the system zoom.
-  int GetZoomCommand(bool zoomed) const { return zoomed ? nUnzoomCommand : nZoomCommand; }
 
   LWindow* pResizeWindow = nullptr;  // the window this part resizes
   int nLastWidth = 0;                // last client size handled, pixels

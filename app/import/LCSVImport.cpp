@@ -754,7 +754,10 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
     LMonthlyBalancesTable months(store);
     if (!months.Rebuild(account, first)) return FailWrite(result, store, diskFull);
   }
-  if (!SaveFieldChoice(store, accountKey, map, skipLines, kCSVTransactionFieldCount) || !transaction.Commit())
+  // The account's current balance is written with its rows, as every writer
+  // of the book writes it.
+  if (!accounts.UpdateCurrentBalance(accountKey) ||
+      !SaveFieldChoice(store, accountKey, map, skipLines, kCSVTransactionFieldCount) || !transaction.Commit())
     return FailWrite(result, store, diskFull);
   return true;
 }
@@ -863,7 +866,8 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
   });
   if (!written) return FailWrite(result, store, diskFull);
   if (unclosed) return FailUnclosedQuote(result, unclosed);
-  if (!SaveFieldChoice(store, accountKey, map, skipLines, kCSVInvestmentFieldCount) || !transaction.Commit())
+  if (!LAccountsTable(store).UpdateCurrentBalance(accountKey) ||
+      !SaveFieldChoice(store, accountKey, map, skipLines, kCSVInvestmentFieldCount) || !transaction.Commit())
     return FailWrite(result, store, diskFull);
   return true;
 }

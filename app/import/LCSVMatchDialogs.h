@@ -56,6 +56,7 @@ class LCSVMatchDialog : public LDialog, public LListViewExtColumnHandler {
   void OnDropDownOpen(int listId, int dataColumn, int row) override;
   void OnDropDownSelect(int listId, int row, int dataColumn, int itemIndex, const char* itemTitle) override;
 
+ private:
   LProfile* pDocument;  // not owned
   char szAccountKey[kShortTextSize] = {};
   char szPath[kShortTextSize] = {};  // the CSV file

@@ -1,7 +1,7 @@
 // The main window's statement imports (LImportCommands.h): Import from
 // OFX/QFX file, the hand-over of its text to the import review, and Import
-// from CSV file. The windows themselves (the review and the CSV field
-// matching) are the caller's to run.
+// from CSV file, each from the file to the review or the field matching
+// (run over the main window by args.fnRunWindow) and the book shown again.
 #include "app/import/LImportCommands.h"
 
 #include <cerrno>
@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/import/LCSVMatchDialogs.h"
+#include "app/import/LImportDialog.h"
 #include "app/import/LImportProgress.h"
 #include "datastore/LAccountsTable.h"
 #include "foundation/LFile.h"
@@ -102,24 +104,30 @@ void FindAccountKindProblem(const LImportCommandArgs& args, const LString& text,
 // Tells what the review wrote, after the register has been brought to show
 // the rows it added.
 void TellStatementImport(const LImportCommandArgs& args, const LImportOutcome& outcome) {
-  LString text = outcome.nImported == 1 ? LString("One transaction was added to the account.")
-                                        : StringPrintf("%d transactions were added to the account.", outcome.nImported);
-  if (outcome.nAlreadyThere == 1)
-    text.Append(" One transaction of the statement was already in the account and was not added again.");
-  else if (outcome.nAlreadyThere > 1)
-    AppendFormat(text, " %d transactions of the statement were already in the account and were not added again.",
-                 outcome.nAlreadyThere);
-  char from[kShortTextSize], to[kShortTextSize];
-  if (outcome.nImported > 0 && args.fnShowDates &&
-      args.fnShowDates(outcome.szFirstDate, outcome.szLastDate, from, to)) {
-    char shownFrom[kShortTextSize], shownTo[kShortTextSize];
-    FormatLocaleDate(from, shownFrom);
-    FormatLocaleDate(to, shownTo);
-    AppendFormat(text, "\nThe register now shows the period from %s to %s, which holds them.", shownFrom, shownTo);
+  TellImportOutcome(args.hParent, "Import Transactions", outcome, args.fnShowDates);
+}
+
+// Runs the window of the import over the main window, then gives back the
+// memory it took and has the main window show the book again: when the
+// window answered that it changed the book, or it wrote whatever its
+// answer (the book's own stamp decides). The window's answer.
+bool RunImportWindow(const LImportCommandArgs& args, LShellWindow window, LShellWindowArgs& windowArgs) {
+  LAppSQLDatabase* store = args.pDocument->pStore;
+  const LDataChangeStamp before = store->ChangeStamp();
+  const bool answer = args.fnRunWindow(window, windowArgs);
+  const bool bookChanged = answer || !(store->ChangeStamp() == before);
+  ReleaseImportMemory(args.pDocument);
+  if (!bookChanged) return answer;
+  {
+    // The refill reads without the map (the count of a long register's
+    // rows reads an index spread over the whole book).
+    const LFileMapPause mapPause(store);
+    args.fnRefresh();
   }
-  LMessageBox box(args.hParent, text.c_str(), "Import Transactions");
-  box.style = kAlertStyleInformational;
-  box.Show();
+  // The pages the refill read go back too (the register's worker reads
+  // over a connection of its own).
+  ReleaseImportMemory(args.pDocument);
+  return answer;
 }
 
 }  // namespace
@@ -162,10 +170,14 @@ bool ImportStatementText(const LImportCommandArgs& args, LString&& text) {
     box.Show();
     return false;
   }
-  if (args.pOutcome) *args.pOutcome = LImportOutcome();
-  if (!args.fnReviewStatement(&text)) return false;
-  if (args.pOutcome) TellStatementImport(args, *args.pOutcome);
-  return true;
+  // The review takes the text over, and tells what it wrote.
+  LImportOutcome outcome;
+  LShellWindowArgs review;
+  review.pStatement = &text;
+  review.pImportOutcome = &outcome;
+  const bool imported = RunImportWindow(args, RunImportDialog, review);
+  if (imported) TellStatementImport(args, outcome);
+  return imported;
 }
 
 void ReleaseImportMemory(LProfile* document) {
@@ -181,6 +193,7 @@ void ImportCSVFile(const LImportCommandArgs& args) {
   if (!SelectedAccountIsLive(args)) return;
   char path[kShortTextSize];
   if (!ChooseFile(args.hParent, "Locate CSV file", kCSVFilter, "csv", "CSV", path)) return;
-  if (!args.fnImportCSV(path)) args.fnRefresh();
-  ReleaseImportMemory(args.pDocument);
+  LShellWindowArgs matching;
+  matching.pszInput = path;
+  RunImportWindow(args, RunCSVMatchDialog, matching);
 }

@@ -1,8 +1,10 @@
 // The main window's statement import commands: Import from OFX/QFX file
 // (the open panel, the file's text checked and handed to the import
 // review) and Import from CSV file (the open panel, then the field matching
-// of the account's kind). The main window calls them with its document,
-// its view, the selected account and the windows to run.
+// of the account's kind), each from the file to the write and the message
+// after it. The main window calls one of them per command, with its
+// document, its view, the selected account, and how to run a window over
+// it and show the book again.
 #pragma once
 
 #include <functional>
@@ -12,22 +14,24 @@
 #include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
 
-// What an import command needs of the main window.
+// What an import command needs of the main window. The import owns its
+// path: the file, the review or the field matching, the memory given back,
+// the main window shown again and the user told; the main window only runs
+// the import's windows over itself and shows the book again when asked.
 struct LImportCommandArgs {
   LProfile* pDocument = nullptr;  // the open book
   LNativeView hParent = nullptr;  // the main window's view, owner of the panels and messages
   int nAccount = 0;               // key of the selected account; 0 none
-  // Runs the import review of the statement text over the account, which
-  // takes the text over; true when the user imported.
-  std::function<bool(LString* statement)> fnReviewStatement;
-  // Runs the CSV field matching and import of the file over the account;
-  // true when the book changed and the window was brought up to date.
-  std::function<bool(const char* path)> fnImportCSV;
-  // Brings the window up to date after a CSV import that reported no change.
+  // Runs a window of the import (RunImportDialog, RunCSVMatchDialog) over
+  // the main window with args, whose import fields (the statement, the
+  // file, the outcome) the import has set and whose other fields (the book,
+  // the view, the account, the period) the main window fills. The main
+  // window follows the window's writes while it runs and paints itself over
+  // the closed window at once. The window's answer.
+  std::function<bool(LShellWindow window, LShellWindowArgs& args)> fnRunWindow;
+  // Shows the book again after an import changed it: the balances, the
+  // list, the side panel and the last-reconciled text.
   std::function<void()> fnRefresh;
-  // Where the review run by fnReviewStatement tells what it wrote (the main
-  // window's, handed to the review); null when nobody keeps it.
-  LImportOutcome* pOutcome = nullptr;
   // Shows the dates first to last ("YYYY-MM-DD") in the register: when its
   // period does not cover them, the period widens to do so; true then,
   // with the period's new dates in from and to. May be empty.
@@ -46,10 +50,13 @@ void ImportOFXFile(const LImportCommandArgs& args);
 // empty. An investment statement is refused before any review, with the
 // reason. After an import the user is told how many rows were added and
 // how many were already in the account, and the register's period widens
-// to show the added ones (fnShowDates), which the message says.
+// to show the added ones (fnShowDates), which the message says. Whatever
+// the answer, the review's memory goes back to the system and the main
+// window shows the book again when it changed.
 bool ImportStatementText(const LImportCommandArgs& args, LString&& text);
 // Import from CSV file: the open panel, then the field matching of the
-// account's kind; the window is brought up to date whatever it did.
+// account's kind; its memory goes back to the system and the main window
+// shows the book again when it changed, whatever the matching answered.
 void ImportCSVFile(const LImportCommandArgs& args);
 // After an import: the memory the review and the writes took goes back to
 // the system (the connection's unused cache, its map of the file, the

@@ -634,8 +634,31 @@ bool RunReview(LProfile* document, LNativeView parent, int account, LString& sta
 
 }  // namespace
 
-bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement) {
-  return RunReview(document, parent, account, statement, nullptr);
+bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement,
+                        LImportOutcome* outcome) {
+  return RunReview(document, parent, account, statement, outcome);
+}
+
+void TellImportOutcome(LNativeView parent, const char* heading, const LImportOutcome& outcome,
+                       const std::function<bool(const char* first, const char* last, char from[kShortTextSize],
+                                                char to[kShortTextSize])>& showDates) {
+  LString text = outcome.nImported == 1 ? LString("One transaction was added to the account.")
+                                        : StringPrintf("%d transactions were added to the account.", outcome.nImported);
+  if (outcome.nAlreadyThere == 1)
+    text.Append(" One transaction of the statement was already in the account and was not added again.");
+  else if (outcome.nAlreadyThere > 1)
+    AppendFormat(text, " %d transactions of the statement were already in the account and were not added again.",
+                 outcome.nAlreadyThere);
+  char from[kShortTextSize], to[kShortTextSize];
+  if (outcome.nImported > 0 && showDates && showDates(outcome.szFirstDate, outcome.szLastDate, from, to)) {
+    char shownFrom[kShortTextSize], shownTo[kShortTextSize];
+    FormatLocaleDate(from, shownFrom);
+    FormatLocaleDate(to, shownTo);
+    AppendFormat(text, "\nThe register now shows the period from %s to %s, which holds them.", shownFrom, shownTo);
+  }
+  LMessageBox box(parent, text.c_str(), heading);
+  box.style = kAlertStyleInformational;
+  box.Show();
 }
 
 bool RunImportDialog(const LShellWindowArgs& args) {

@@ -8,6 +8,7 @@
 // book, the window runs no SQL.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,7 @@ class LImportListPage : public LEmbeddedWindow,
   // The cell of the review's row `addedRow` as the list shows it.
   const char* ListCellText(uint32_t addedRow, int column, size_t* length) override;
 
+ private:
   LImportDialog* pDialog;            // the window that holds the page; not owned
   char szCell[kShortTextSize] = {};  // the last cell text formatted for the list
 };
@@ -110,6 +112,7 @@ class LExistingTransactionsPage : public LEmbeddedWindow,
   // is no amount is refused) and runs the matching again.
   bool OnCellEditEnd(int listId, int row, int dataColumn, const char* text, LNativeView editor) override;
 
+ private:
   LImportDialog* pDialog;  // the window that holds the page; not owned
 };
 
@@ -119,6 +122,7 @@ class LImportMessageHandler : public LInterWinMessageHandler {
   explicit LImportMessageHandler(LImportDialog* dialog) : pDialog(dialog) {}
   void OnMessage(int message, long data1, long data2) override;
 
+ private:
   LImportDialog* pDialog;  // not owned
 };
 
@@ -185,13 +189,15 @@ class LImportDialog : public LResizableDialog {
   // Registered for kMsgImportRowsChecked and kMsgImportAmountEdited once the
   // lists are filled; unregisters itself when the window goes.
   LImportMessageHandler messages;
+  int nSettingMarks = 0;  // the window is setting the marks itself: check commands are ignored
+
+ private:
   bool bImported = false;       // Import wrote the statement
   bool bStatementRead = false;  // the review has read strStatement (ReadStatement)
   // A long statement's rows were matched with the account's transactions
   // as it was read: the window's first matching shows them as they are.
   bool bMatchedOnRead = false;
-  int nStatementRows = 0;       // rows the statement gave when the window opened
-  int nSettingMarks = 0;        // the window is setting the marks itself: check commands are ignored
+  int nStatementRows = 0;  // rows the statement gave when the window opened
 };
 
 // The import review's own entry: the review of the statement text over the
@@ -199,7 +205,16 @@ class LImportDialog : public LResizableDialog {
 // over (left empty) and prepared where it lies, so that a long statement
 // is kept once. True when the user imported, so that the caller refreshes
 // what shows the account. The statement download calls it directly.
-bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement);
+// What it wrote goes to outcome when one is given.
+bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement,
+                        LImportOutcome* outcome = nullptr);
+
+// Tells the user, under the heading, what an import wrote: how many rows
+// were added, how many were already in the account, and the register's
+// period when showDates (may be empty) widened it to show the added rows.
+void TellImportOutcome(LNativeView parent, const char* heading, const LImportOutcome& outcome,
+                       const std::function<bool(const char* first, const char* last, char from[kShortTextSize],
+                                                char to[kShortTextSize])>& showDates);
 
 // The same review for the main window's file import (Import from OFX/QFX
 // file): args.pStatement over args.nAccount; what it wrote goes to

@@ -5,12 +5,18 @@
 // with one transaction), the balance after import, and the import that
 // writes every checked row as a new cleared transaction, all or nothing.
 //
+// The program's way in: the Import command (ImportOFXFile, LImportCommands.h)
+// reads the chosen file whole and hands its text to the import window
+// (LImportDialog), which runs the review:
+//
+//   PrepareStatementTextInPlace(text);                  // LOFXStatement.h
+//   GetStatementImportRange(store, accountKey, start, end);
 //   LStatementImport review(profile, accountKey, start, end);
-//   review.FillFromStatementText(text);   // text from ReadStatementFile
+//   review.FillFromStatementText(text);
 //   review.FillExisting();
 //   review.MatchExisting();
 //   ... the user checks rows, edits payees and categories ...
-//   if (review.ImportCheckedRows(error)) FinishStatementImport(store, accountKey);
+//   if (!ImportStatementReview(review, error)) ...     // one write, all or nothing
 #pragma once
 
 #include <cstdint>
@@ -265,5 +271,6 @@ bool FinishStatementImport(LDataStore* store, const char* accountKey);
 bool ImportStatementReview(LStatementImport& review, char error[kShortTextSize]);
 // Reads an OFX or QFX file (shared lock) into statement text as
 // PrepareStatementText makes it; false (and the empty text) when the file
-// cannot be read.
+// cannot be read. For the tests and benchmarks: the program reads its files
+// in ImportOFXFile, which tells the user why a file cannot be read.
 bool ReadStatementFile(const char* path, LString& out);

@@ -1,8 +1,10 @@
 // The application's one service table: what a folder asks of a folder
 // built above it, which it cannot include. The main window (app/shell), on
-// the top floor of the application, calls the windows and engines it opens
-// by name; only these few requests go the other way:
-//   - the toolkit's product services (its LMainWindowServices part, below);
+// the top floor of the application, calls the windows, engines and product
+// services it uses by name; only these few requests go the other way:
+//   - the toolkit's (its LMainWindowServices part, below): a dialog's Help
+//     button opens its help topic (openHelpTopic), and the about box links
+//     to the program's own page (getProgramPage);
 //   - the transaction dialog's save (app/transactions) asks the budgets
 //     (app/planning) which of them a payment exceeds (overBudget);
 //   - the budgets window (app/planning) opens the budget report
@@ -12,14 +14,9 @@
 // FindMissingAppServices that every entry is set: an empty one is a fault
 // of the build, reported by name, and the program stops.
 //
-// Its first part is the toolkit's LMainWindowServices
-// (toolkit/frame/LMainWindowServices.h): the product services the
-// main-window frame, the dialogs' Help buttons and the start-up gate call.
 // The toolkit cannot see this table, so InitProgramServices hands it to the
 // toolkit (UseMainWindowServices), and GetMainWindowServices then answers
-// from it. getShareAppId (no application id with the social network) and
-// runSuiteDialog (only while the catalogue offers another program) are
-// empty by design.
+// from it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -49,6 +46,5 @@ struct LAppServices : LMainWindowServices {
 extern LAppServices g_appServices;
 
 // The names of the table's entries that are empty, ", " between them; empty
-// when every entry is set (the two empty by design, getShareAppId and
-// runSuiteDialog, are not counted).
+// when every entry is set.
 std::string FindMissingAppServices(const LAppServices& services);

@@ -54,9 +54,15 @@ struct LShellWindowArgs {
   // The statement download sets it when the user asked to edit the
   // account (to set up a missing value, or after a failed connection).
   bool* pEditAccount = nullptr;
+  // Shows the dates first to last ("YYYY-MM-DD") in the main window's
+  // register: when its period does not cover them, the period widens to do
+  // so; true then, with the period's new dates in from and to. The
+  // statement download calls it for the rows it imported; may be empty.
+  std::function<bool(const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize])>
+      fnShowDates;
 };
 // Runs one window modally; true when it may have changed the book, so that
-// the main window recomputes the balances and refills its lists.
+// the main window refills its lists (the window's writes wrote the balances).
 using LShellWindow = bool (*)(const LShellWindowArgs& args);
 
 // Runs a list window (payees, categories, securities) as an LShellWindow:

@@ -19,6 +19,7 @@ class LTextPromptDialog : public LDialog {
   bool OnOK() override;
   void OnHelp() override;
 
+ private:
   char* pResult;            // 260 bytes: the text offered, then the text typed
   const char* pTitle;       // the window title
   const char* pLabel;       // null: the title followed by ':'

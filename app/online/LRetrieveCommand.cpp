@@ -4,6 +4,8 @@
 #include "app/online/LRetrieveCommand.h"
 
 #include "app/kit/LQuestionPrompt.h"
+#include "app/online/LInstitutionPrompts.h"
+#include "datastore/LFinancialInstitutionsTable.h"
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
 #include "toolkit/LMessageBox.h"
@@ -14,7 +16,7 @@ void RunRetrieveTransactionsCommand(const LRetrieveCommandArgs& args) {
   // restores the institutions or the command ends; a restore that failed
   // ends it too.
   LFinancialInstitutionsTable institutions(args.pDocument->pStore);
-  if (institutions.IsUrlDigestChanged() && !args.fnRestoreInstitutions(institutions)) return;
+  if (institutions.IsUrlDigestChanged() && !PromptRestoreInstitutions(institutions, args.hParent)) return;
   char key[kShortTextSize];
   SNPrintf(key, sizeof key, "%d", args.nAccount);
   while (args.fnRetrieve(key) && args.fnEditAccount()) {

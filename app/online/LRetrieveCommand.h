@@ -1,14 +1,14 @@
 // The main window's Retrieve Transactions command: the institutions'
-// integrity check, then the downloads while the user goes to the account
-// dialog to set up what was missing. The main window calls it with its
-// document, its view, the selected account and the windows to run; one
-// download's window side is LRetrieveTransactions.h.
+// integrity check (with the offer to restore them), then the downloads
+// while the user goes to the account dialog to set up what was missing.
+// The main window calls it with its document, its view, the selected
+// account, one download and its account dialog; one download's window side
+// is LRetrieveTransactions.h.
 #pragma once
 
 #include <functional>
 
 #include "datastore/LDocument.h"
-#include "datastore/LFinancialInstitutionsTable.h"
 #include "toolkit/LNativeHandles.h"
 
 // What the command needs of the main window.
@@ -16,9 +16,6 @@ struct LRetrieveCommandArgs {
   LProfile* pDocument = nullptr;  // the open book
   LNativeView hParent = nullptr;  // the main window's view
   int nAccount = 0;               // key of the selected account
-  // Offers the restore of changed institution data; true when it was
-  // restored.
-  std::function<bool(LFinancialInstitutionsTable& institutions)> fnRestoreInstitutions;
   // One download for the account; true when the user asked to edit the
   // account afterwards.
   std::function<bool(const char* accountKey)> fnRetrieve;

@@ -106,8 +106,12 @@ bool Retrieve(const LShellWindowArgs& args, LOFXConnection& connection) {
     return false;
   }
   // The reply goes to the account's import review, which takes the text
-  // over; the main window refreshes when the review imported.
-  return RunStatementReview(args.pDocument, args.hParent, args.nAccount, connection.strResponse);
+  // over; the main window refreshes when the review imported. What it
+  // wrote is told as a file import's is.
+  LImportOutcome outcome;
+  if (!RunStatementReview(args.pDocument, args.hParent, args.nAccount, connection.strResponse, &outcome)) return false;
+  TellImportOutcome(args.hParent, kRetrieveTitle, outcome, args.fnShowDates);
+  return true;
 }
 
 }  // namespace

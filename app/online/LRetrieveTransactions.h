@@ -57,7 +57,9 @@ class LOFXDownloadProgress : public LProgressDialog {
 // set when the user wants to set them up), the password asked for when none
 // is stored (used for this download only), the request posted under the
 // progress window, and an accepted reply handed to the import review of
-// the account (RunStatementReview). The password and the request are wiped
-// when the attempt ends. True when the review imported, so that the main
-// window refreshes.
+// the account (RunStatementReview), whose import is then told as a file
+// import's is (TellImportOutcome: the counts, the period widened through
+// args.fnShowDates). The password and the request are wiped when the
+// attempt ends. True when the review imported, so that the main window
+// refreshes.
 bool RunRetrieveTransactions(const LShellWindowArgs& args);

@@ -121,6 +121,7 @@ LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormPr
   LSQLWriteTransaction transaction(store);
   if (!transaction.IsActive()) return kFormNotWritten;
   bool cleared = false;
+  int storedAccount = 0;  // the account the stored row leaves, if it moves
   std::vector<LHoldingRow> replaced;
   if (stored) {
     LTransaction row;
@@ -128,6 +129,7 @@ LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormPr
     if (!investments.GetLiveRecord(row, form->szKey) || !ReadHoldingRow(store, form->szKey, &held))
       return problem->Set(0, "Cannot open transaction and save changes.", "Edit Investment");
     cleared = row.GetBool("Cleared", false);
+    storedAccount = row.GetInt("Account", 0);
     replaced.push_back(held);
   }
   // A save that leaves a holding short (a sale of more than is held, on its
@@ -151,8 +153,13 @@ LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormPr
                                  .nPricePaid = amounts.nPrice,
                                  .nCommission = amounts.nCommission,
                                  .nTotalCost = amounts.nTotal};
-  const bool written =
-      stored ? investments.UpdateInvestment(form->szKey, fields) : investments.AddInvestment(key, fields);
+  bool written = stored ? investments.UpdateInvestment(form->szKey, fields) : investments.AddInvestment(key, fields);
+  // The current balances of the accounts concerned go with the row.
+  for (const int touched : {form->nAccount, storedAccount}) {
+    if (!written || touched == 0) continue;
+    KeyText(touched, accountKey);
+    written = accounts.UpdateCurrentBalance(accountKey);
+  }
   if (!written || !transaction.Commit()) return kFormNotWritten;
   if (!stored) CopyStringBounded(form->szKey, key, sizeof form->szKey);
   return kFormSaved;

@@ -3,10 +3,12 @@
 #include "app/planning/LInvestmentHoldings.h"
 
 #include <map>
+#include <set>
 #include <utility>
 
 #include "app/planning/LInvestmentForm.h"
 #include "app/planning/LSecurities.h"
+#include "datastore/LAccountsTable.h"
 #include "datastore/LInvestmentsTable.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
@@ -188,13 +190,22 @@ LFormResult DeleteInvestmentRows(const LProfile& profile, const std::vector<std:
   LDataStore* store = profile.pStore;
   LSQLWriteTransaction transaction(store);
   if (!transaction.IsActive()) return kFormNotWritten;
+  std::vector<LHoldingRow> removed;
+  for (const std::string& key : keys)
+    if (LHoldingRow row; ReadHoldingRow(store, key.c_str(), &row)) removed.push_back(row);
   if (!confirmed) {
-    std::vector<LHoldingRow> removed;
-    for (const std::string& key : keys)
-      if (LHoldingRow row; ReadHoldingRow(store, key.c_str(), &row)) removed.push_back(row);
     const LFormResult asked = CheckHoldingsLeftShort(profile, removed, nullptr, "Delete Investments", problem);
     if (asked != kFormSaved) return asked;
   }
   LInvestmentsTable investments(store);
-  return investments.DeleteInvestments(keys) && transaction.Commit() ? kFormSaved : kFormNotWritten;
+  if (!investments.DeleteInvestments(keys)) return kFormNotWritten;
+  // The cash of the accounts concerned goes with the rows.
+  LAccountsTable accounts(store);
+  std::set<int> touched;
+  for (const LHoldingRow& row : removed) {
+    char accountKey[kShortTextSize];
+    KeyText(row.nAccount, accountKey);
+    if (touched.insert(row.nAccount).second && !accounts.UpdateCurrentBalance(accountKey)) return kFormNotWritten;
+  }
+  return transaction.Commit() ? kFormSaved : kFormNotWritten;
 }

@@ -115,12 +115,12 @@ void OpenPostingBatch(LTransactionsTable& transactions) {
 bool NotePostedBalance(LTransactionsTable& transactions, int account, const char* date) {
   if (!transactions.pBalanceBatch) return true;
   transactions.AddPendingBalanceUpdate(account, date);
-  for (LBalanceBatchNode* node = transactions.pBalanceBatch->lstAccounts.pHead; node; node = node->pNext) {
-    if (node->nAccount != account) continue;
+  for (const LBalanceBatchNode& node : transactions.pBalanceBatch->lstAccounts) {
+    if (node.nAccount != account) continue;
     char name[kShortTextSize];
     PendingRebuildName(account, name);
     LVariablesTable variables(transactions.pStore);
-    return variables.SetValue(name, node->szDate);
+    return variables.SetValue(name, node.szDate);
   }
   return false;
 }
@@ -128,8 +128,7 @@ bool NotePostedBalance(LTransactionsTable& transactions, int account, const char
 void ClosePostingBatch(LTransactionsTable& transactions) {
   if (!transactions.pBalanceBatch) return;
   std::vector<int> accounts;
-  for (const LBalanceBatchNode* node = transactions.pBalanceBatch->lstAccounts.pHead; node; node = node->pNext)
-    accounts.push_back(node->nAccount);
+  for (const LBalanceBatchNode& node : transactions.pBalanceBatch->lstAccounts) accounts.push_back(node.nAccount);
   // A failed rebuild keeps the notes, so that the next start rebuilds the
   // accounts again.
   if (!EndBalanceBatch(transactions)) return;

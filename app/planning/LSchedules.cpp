@@ -205,6 +205,8 @@ int PostScheduledInvestment(LDataStore* store, const char* key, const char* occu
   if (const int step = CheckStep(stored, count, periodType); step != kSchedulePosted) return step;
   if (!IsLiveAccount(store, row.GetInt("Account", 0))) return kScheduleAccountGone;
   LInvestmentsTable investments(store);
+  char accountKey[kShortTextSize];
+  row.GetString("Account", "", accountKey);
   if (!investments.AddInvestment(posted, {.nAccount = row.GetInt("Account", 0),
                                           .szDate = date,
                                           .nType = row.GetInt("ActionType", 0),
@@ -213,6 +215,7 @@ int PostScheduledInvestment(LDataStore* store, const char* key, const char* occu
                                           .nPricePaid = row.GetInt64("PricePaid", 0),
                                           .nCommission = row.GetInt64("Commission", 0),
                                           .nTotalCost = row.GetInt64("Cost", 0)}) ||
+      !LAccountsTable(store).UpdateCurrentBalance(accountKey) ||
       !schedules.AdvanceSchedule(next, key, stored, count, periodType) || !transaction.Commit())
     return kScheduleWriteFailed;
   return kSchedulePosted;

@@ -9,6 +9,7 @@
 #include "app/reconcile/LReconcile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -30,6 +31,10 @@ constexpr const char* kSplitTip = "Cannot change the amount for a split transact
 constexpr const char* kTransferTip = "Cannot change the amount of this transfer: its other side is already reconciled.";
 
 int AccountNumber(const char* key) { return static_cast<int>(ParseInt64(key)); }
+
+// The most rows of an account whose balances a list of its first rows
+// sums at once on the window's connection (a few milliseconds).
+constexpr int kSumAtOnceRows = 20000;
 
 // A date text as a time at 00:00:00; "0" and the empty text are time 0.
 time_t DateTime(const char* date) {
@@ -85,13 +90,19 @@ LReconcileModel::LReconcileModel(LProfile* profile, const char* accountKey) : pP
   bAsset = accounts.IsAssetAccount(szAccountKey);
 }
 
-bool LReconcileModel::Begin(time_t lastReconciled, time_t statementDate, const char* closingBalanceText) {
+bool LReconcileModel::Begin(time_t lastReconciled, time_t statementDate, const char* closingBalanceText,
+                            size_t firstRows) {
   LAccountsTable accounts(pProfile->pStore);
   LTransaction account;
   if (!accounts.GetLiveRecord(account, szAccountKey)) return false;
   if (!ParseClosingBalance(*pProfile, closingBalanceText, &nClosingBalance)) return false;
   FormatDate(statementDate, szStatementDate);
   FormatDate(lastReconciled, szLastReconciled);
+  nFirstRows = firstRows;
+  if (firstRows > 0) {
+    FillFirstRows(firstRows);
+    return true;
+  }
   FillList();
   ComputeReconciledBalance();
   return true;
@@ -121,47 +132,79 @@ void LReconcileModel::FormatAmount(int64_t amount, char out[kShortTextSize]) con
 }
 
 void LReconcileModel::FillList() {
+  FillListFrom(pProfile->pStore);
+  ComputeReconciledBalance();
+}
+
+void LReconcileModel::ListDates(LDataStore* store, char first[kShortTextSize], char from[kShortTextSize],
+                                char to[kShortTextSize], char scanTo[kShortTextSize]) const {
+  const int account = AccountNumber(szAccountKey);
+  LTransactionsTable transactions(store);
+  char last[kShortTextSize] = "";
+  first[0] = '\0';
+  transactions.GetFirstTransactionDate(account, first);
+  const bool hasLast = transactions.GetLastTransactionDate(account, last);
+  CopyStringBounded(to, bShowAll && hasLast ? last : szStatementDate, kShortTextSize);
+  // The list starts on the last reconciled date (with show-all, at the first
+  // transaction).
+  CopyStringBounded(from, !bShowAll && szLastReconciled[0] ? szLastReconciled : first, kShortTextSize);
+  if (!from[0]) CopyStringBounded(from, szStatementDate, kShortTextSize);
+  if (!first[0]) CopyStringBounded(first, from, kShortTextSize);
+  // The opening balance counts every dated row of the account up to its
+  // last one or the list's end.
+  CopyStringBounded(scanTo, hasLast && std::strcmp(last, to) > 0 ? last : to, kShortTextSize);
+}
+
+bool LReconcileModel::FillListFrom(LDataStore* store) {
   bFilling = true;
   rows.clear();
   texts.Clear();
-  const int account = AccountNumber(szAccountKey);
-  LDataStore* store = pProfile->pStore;
-  LTransactionsTable transactions(store);
-  char first[kShortTextSize] = "", from[kShortTextSize], to[kShortTextSize], last[kShortTextSize] = "";
-  transactions.GetFirstTransactionDate(account, first);
-  const bool hasLast = transactions.GetLastTransactionDate(account, last);
-  CopyStringBounded(to, bShowAll && hasLast ? last : szStatementDate, sizeof to);
-  // The list starts on the last reconciled date (with show-all, at the first
-  // transaction).
-  CopyStringBounded(from, !bShowAll && szLastReconciled[0] ? szLastReconciled : first, sizeof from);
-  if (!from[0]) CopyStringBounded(from, szStatementDate, sizeof from);
-  if (!first[0]) CopyStringBounded(first, from, sizeof first);
-  // One pass over every dated row of the account gives the list (the
-  // unreconciled rows from `from` to `to`) and the opening balance (every
-  // reconciled row and every row dated before `from`).
-  const char* scanTo = hasLast && std::strcmp(last, to) > 0 ? last : to;
-  LAccountsTable accountsTable(store);
-  LTransaction accountRecord;
-  accountsTable.GetLiveRecord(accountRecord, szAccountKey);
-  int64_t opening = accountRecord.GetInt64("AcctStartingBal", 0);
+  char first[kShortTextSize], from[kShortTextSize], to[kShortTextSize], scanTo[kShortTextSize];
+  ListDates(store, first, from, to, scanTo);
+  bool read = ReadRows(store, from, to, SIZE_MAX) && SumBalances(store);
+  IndexKeys();
+  bComplete = true;
+  bFilling = false;
+  return read;
+}
 
+void LReconcileModel::FillFirstRows(size_t count) {
+  bFilling = true;
+  rows.clear();
+  texts.Clear();
+  char first[kShortTextSize], from[kShortTextSize], to[kShortTextSize], scanTo[kShortTextSize];
+  ListDates(pProfile->pStore, first, from, to, scanTo);
+  LDataStore* store = pProfile->pStore;
+  ReadRows(store, from, to, count);
+  IndexKeys();
+  // A list that ended before `count` rows is read whole; its balances come
+  // from the sums, at once when the account has few rows to sum (counted
+  // through the index of dates no further than that), else with the
+  // others on a worker.
+  const int64_t accountRows = QueryFirstInt64(
+      store,
+      StringPrintf("SELECT COUNT(*) FROM (SELECT 1 FROM Transactions WHERE Account = %d AND TransactionDate >= "
+                   "DATE('%Q') AND TransactionDate <= DATE('%Q') AND Deleted = 0 LIMIT %d)",
+                   AccountNumber(szAccountKey), first, scanTo, kSumAtOnceRows)
+          .c_str(),
+      kSumAtOnceRows);
+  bComplete = rows.size() < count && accountRows < kSumAtOnceRows && SumBalances(store);
+  if (!bComplete) nOpeningBalance = nReconciledBalance = 0;
+  bFilling = false;
+}
+
+bool LReconcileModel::ReadRows(LDataStore* store, const char* from, const char* to, size_t limit) {
+  const int account = AccountNumber(szAccountKey);
   // The payees and the other accounts of transfers are read once each,
   // deleted ones included, and their texts stored once.
   LNameLookup payees(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1");
   LNameLookup accounts(store, "SELECT AcctName FROM Accounts WHERE ID = ?1");
   std::unordered_map<int64_t, uint32_t> payeeTexts, transferTexts;
-
-  for (LTransactionRangeCursor cursor(store, account, first, scanTo, true); cursor.bHasRow; cursor.Next()) {
-    LSQLQuery& q = cursor.query;
-    if (q.GetInt64(kTransactionColumnVoid, 0) != 0) continue;
+  auto add = [&](LSQLQuery& q) {
+    if (q.GetInt64(kTransactionColumnVoid, 0) != 0 || q.GetInt64(kTransactionColumnReconciled, 0) != 0) return;
     char text[kShortTextSize], note[kShortTextSize];
     q.GetText(kTransactionColumnDate, "", text);
-    if (q.GetInt64(kTransactionColumnReconciled, 0) != 0 || std::strcmp(text, from) < 0) {
-      const int64_t amount = q.GetInt64(kTransactionColumnAmount, 0);
-      opening = AddAmounts(opening, bAsset ? amount : NegateAmount(amount));
-      continue;
-    }
-    if (std::strcmp(text, to) > 0) continue;  // after the statement
+    if (std::strcmp(text, from) < 0 || std::strcmp(text, to) > 0) return;
     LReconcileRow& row = rows.emplace_back();
     row.nKey = q.GetInt64(kTransactionColumnID, 0);
     row.bSplit = q.GetInt64(kTransactionColumnSplit, 0) != 0;
@@ -188,10 +231,76 @@ void LReconcileModel::FillList() {
       row.nPayee = texts.AddOnce(
           payeeTexts, payee, [&](char* out) { CopyStringBounded(out, payees.Name(payee).c_str(), kShortTextSize); });
     }
+  };
+  // A list of most of the table is read in the order the rows are stored
+  // and then put in date and key order; a shorter one, or the first rows,
+  // through the index of dates, which gives them in that order.
+  if (limit == SIZE_MAX && IsMostOfTransactions(store, account, from, to)) {
+    LTransactionStoredOrderCursor cursor(store, account, from, to);
+    for (; cursor.bHasRow; cursor.Next()) add(cursor.query);
+    std::sort(rows.begin(), rows.end(), [this](const LReconcileRow& a, const LReconcileRow& b) {
+      const int date = std::strcmp(texts.Get(a.nDate), texts.Get(b.nDate));
+      return date != 0 ? date < 0 : a.nKey < b.nKey;
+    });
+    return !cursor.query.Failed();
   }
-  IndexKeys();
-  nOpeningBalance = opening;
-  bFilling = false;
+  LTransactionRangeCursor cursor(store, account, from, to, true);
+  for (; cursor.bHasRow && rows.size() < limit; cursor.Next()) add(cursor.query);
+  return !cursor.query.Failed();
+}
+
+bool LReconcileModel::SumBalances(LDataStore* store) {
+  char first[kShortTextSize], from[kShortTextSize], to[kShortTextSize], scanTo[kShortTextSize];
+  ListDates(store, first, from, to, scanTo);
+  LAccountsTable accountsTable(store);
+  LTransaction accountRecord;
+  accountsTable.GetLiveRecord(accountRecord, szAccountKey);
+  const int64_t start = accountRecord.GetInt64("AcctStartingBal", 0);
+  // One pass over the account's dated rows: the opening balance takes every
+  // reconciled amount and every amount dated before the list's first date,
+  // the list every other row up to its last date, so that no row is both
+  // listed and in the opening balance. Each value is read as the rows'
+  // reader reads it.
+  // Most of the table is summed in the order it is stored, without a seek
+  // per entry of the index of dates.
+  const LString sql = StringPrintf(
+      "SELECT SUM(CASE WHEN r != 0 OR d < ?4 THEN a END), SUM(CASE WHEN r = 0 AND d >= ?4 AND d <= ?5 AND c != 0 "
+      "THEN a END) FROM (SELECT CAST(Amount AS INTEGER) AS a, CAST(IFNULL(Reconciled, 0) AS INTEGER) AS r, "
+      "CAST(IFNULL(Cleared, 0) AS INTEGER) AS c, TransactionDate AS d FROM Transactions%s WHERE Account = ?1 AND "
+      "TransactionDate >= DATE(?2) AND TransactionDate <= DATE(?3) AND Deleted = 0 AND "
+      "CAST(IFNULL(Void, 0) AS INTEGER) = 0)",
+      IsMostOfTransactions(store, AccountNumber(szAccountKey), first, scanTo) ? " NOT INDEXED" : "");
+  LSQLStatement sums(store, sql.c_str());
+  sums.BindInt64(1, AccountNumber(szAccountKey));
+  sums.BindText(2, first);
+  sums.BindText(3, scanTo);
+  sums.BindText(4, from);
+  sums.BindText(5, to);
+  int64_t opening = 0, cleared = 0;
+  if (sums.Step()) {
+    opening = sums.GetInt64(0, 0);
+    cleared = sums.GetInt64(1, 0);
+  } else {
+    // A sum past 64 bits, which SQLite refuses: the same rows added here,
+    // wrapping as every balance does.
+    LTransactionRangeCursor cursor(store, AccountNumber(szAccountKey), first, scanTo, true);
+    for (; cursor.bHasRow; cursor.Next()) {
+      LSQLQuery& q = cursor.query;
+      if (q.GetInt64(kTransactionColumnVoid, 0) != 0) continue;
+      char date[kShortTextSize];
+      q.GetText(kTransactionColumnDate, "", date);
+      const int64_t amount = q.GetInt64(kTransactionColumnAmount, 0);
+      if (q.GetInt64(kTransactionColumnReconciled, 0) != 0 || std::strcmp(date, from) < 0)
+        opening = AddAmounts(opening, amount);
+      else if (std::strcmp(date, to) <= 0 && q.GetInt64(kTransactionColumnCleared, 0) != 0)
+        cleared = AddAmounts(cleared, amount);
+    }
+    if (cursor.query.Failed()) return false;
+  }
+  auto signedSum = [&](int64_t sum) { return bAsset ? sum : NegateAmount(sum); };
+  nOpeningBalance = AddAmounts(start, signedSum(opening));
+  nReconciledBalance = AddAmounts(nOpeningBalance, signedSum(cleared));
+  return true;
 }
 
 void LReconcileModel::IndexKeys() {
@@ -241,6 +350,8 @@ void LReconcileModel::CellText(size_t row, int column, char out[kShortTextSize])
 }
 
 void LReconcileModel::ComputeReconciledBalance() {
+  // Rows not read yet count in no balance: the balances wait for them.
+  if (!bComplete) return;
   int64_t balance = nOpeningBalance;
   for (const LReconcileRow& row : rows) {
     if (!row.bChecked) continue;
@@ -268,16 +379,63 @@ void LReconcileModel::OnCheckChanged(size_t row, bool checked) {
 
 void LReconcileModel::OnShowAllChanged(bool showAll) {
   bShowAll = showAll;
-  std::vector<std::pair<int64_t, bool>> ticks;  // (key, ticked) of the rows listed before
+  // The ticks of the rows listed before, with those kept for rows not read
+  // yet, by key.
+  std::vector<std::pair<int64_t, bool>> ticks = std::move(keptTicks);
+  keptTicks.clear();
   for (const LReconcileRow& row : rows) ticks.emplace_back(row.nKey, row.bChecked);
-  FillList();
+  std::stable_sort(ticks.begin(), ticks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (nFirstRows > 0)
+    FillFirstRows(nFirstRows);
+  else
+    FillList();
   bFilling = true;
   for (const auto& [key, ticked] : ticks) {
     const int row = FindKey(key);
     if (row >= 0) OnCheckChanged(static_cast<size_t>(row), ticked);
   }
   bFilling = false;
+  // The rows not read yet take their ticks when they come.
+  if (!bComplete) keptTicks = std::move(ticks);
   ComputeReconciledBalance();
+}
+
+bool LReconcileModel::TakeRowsOf(LReconcileModel& whole) {
+  // The rows read before, by key: their ticks and edited amounts stay.
+  std::vector<LReconcileRow> before = std::move(rows);
+  bool same = whole.rows.size() >= before.size();
+  for (size_t i = 0; i < before.size() && same; ++i) same = whole.rows[i].nKey == before[i].nKey;
+  std::sort(before.begin(), before.end(), [](const auto& a, const auto& b) { return a.nKey < b.nKey; });
+  rows = std::move(whole.rows);
+  texts = std::move(whole.texts);
+  whole.rows.clear();
+  whole.texts.Clear();
+  nOpeningBalance = whole.nOpeningBalance;
+  nReconciledBalance = whole.nReconciledBalance;
+  bComplete = true;
+  IndexKeys();
+  bool changed = false;
+  for (LReconcileRow& row : rows) {
+    auto read = std::lower_bound(before.begin(), before.end(), row.nKey,
+                                 [](const LReconcileRow& r, int64_t key) { return r.nKey < key; });
+    auto kept = std::lower_bound(keptTicks.begin(), keptTicks.end(), row.nKey,
+                                 [](const std::pair<int64_t, bool>& tick, int64_t key) { return tick.first < key; });
+    if (read != before.end() && read->nKey == row.nKey) {
+      changed = changed || read->bChecked != row.bChecked || read->bEdited;
+      row.bChecked = read->bChecked;
+      if (read->bEdited) {
+        row.nAmount = read->nAmount;
+        row.bEdited = true;
+      }
+    } else if (kept != keptTicks.end() && kept->first == row.nKey) {
+      changed = changed || kept->second != row.bChecked;
+      row.bChecked = kept->second;
+    }
+  }
+  keptTicks.clear();
+  // The sums count the cleared rows as ticked and the amounts as stored.
+  if (changed) ComputeReconciledBalance();
+  return same;
 }
 
 bool LReconcileModel::OnCellEdited(size_t row, int column, const char* text, char tip[kShortTextSize]) {

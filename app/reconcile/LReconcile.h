@@ -134,8 +134,9 @@ class LReconcileModel {
   // pickers, the closing balance from the typed text (blanks trimmed), then
   // the list and its balances. Writes nothing. False when the account is
   // not live (no window opens) or the closing balance is no amount
-  // (ParseClosingBalance).
-  bool Begin(time_t lastReconciled, time_t statementDate, const char* closingBalanceText);
+  // (ParseClosingBalance). With firstRows above 0 only that many rows are
+  // read (FillFirstRows): the others and the balances come with TakeRowsOf.
+  bool Begin(time_t lastReconciled, time_t statementDate, const char* closingBalanceText, size_t firstRows = 0);
   // Stores the last reconciled date confirmed in the start dialog as the
   // account's LastReconciled, before the window opens (so that it stays
   // when the window is cancelled or finished later); a date left as the
@@ -150,6 +151,25 @@ class LReconcileModel {
   // every reconciled amount and every amount dated before the list's first
   // date, so that no row is both listed and in the opening balance.
   void FillList();
+  // FillList over another connection to the same book (a reader's on a
+  // worker thread); false when a read failed. The opening balance, the
+  // count of rows and the reconciled balance with the cleared rows ticked
+  // come from SQL sums, not from the rows read.
+  bool FillListFrom(LDataStore* store);
+  // The first `count` rows of the list alone, read through the index of
+  // dates and ended there: the list is not complete and its balances are
+  // unknown until TakeRowsOf, unless the list ended within them and the
+  // account has few rows (then the balances are summed at once).
+  void FillFirstRows(size_t count);
+  // Every row is listed and the balances are known.
+  bool IsComplete() const { return bComplete; }
+  // Takes the rows and balances of the same list read whole (FillListFrom
+  // of a copy of this model), leaving `whole` empty; the ticks and edited
+  // amounts of the rows read before, and the ticks kept by OnShowAllChanged
+  // for rows not read yet, go to the same transactions. True when the rows
+  // read before are the first rows still, in the same order (a list showing
+  // them need only add the others).
+  bool TakeRowsOf(LReconcileModel& whole);
   // The cell's text as the list shows it: the key in decimal, "1" for a
   // split, "C" for a cleared row, money in the document's regional options,
   // the empty text for a row or column out of range.
@@ -162,8 +182,8 @@ class LReconcileModel {
   int64_t GetDifference() const;
   void ShowTotals(LReconcileTotals& out) const;
 
-  // Ticks or unticks a row and, unless the list is being filled, computes
-  // the balance again.
+  // Ticks or unticks a row and, unless the list is being filled (or not
+  // complete), computes the balance again.
   void OnCheckChanged(size_t row, bool checked);
   // Refills the list with or without the rows after the statement date,
   // keeping the ticks of rows that stay listed.
@@ -199,5 +219,21 @@ class LReconcileModel {
   // the open batch, with the payee kept hidden.
   bool InsertBalancingEntry(LTransactionsTable& transactions, int64_t amount);
 
+  // The rows of the list from `from` to `to`, at most `limit` of them, read
+  // over the connection into rows and texts; false when a read failed.
+  bool ReadRows(LDataStore* store, const char* from, const char* to, size_t limit);
+  // The dates FillList lists between (from, to) and sums over (first,
+  // scanTo), read over the connection.
+  void ListDates(LDataStore* store, char first[kShortTextSize], char from[kShortTextSize], char to[kShortTextSize],
+                 char scanTo[kShortTextSize]) const;
+  // The opening balance, the listed rows' count and the sum of the cleared
+  // ones, by SQL; false when the sums could not be made.
+  bool SumBalances(LDataStore* store);
+
   std::vector<std::pair<int64_t, int>> rowsByKey;  // (key, row), sorted by key
+  bool bComplete = true;                           // every row is read and the balances are known
+  size_t nFirstRows = 0;                           // Begin's firstRows: 0 reads every row at once
+  // Ticks of transactions listed before a refill whose rows are not read
+  // yet: (key, ticked), sorted by key; TakeRowsOf gives them to the rows.
+  std::vector<std::pair<int64_t, bool>> keptTicks;
 };

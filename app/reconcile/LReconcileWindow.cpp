@@ -3,13 +3,16 @@
 #include "app/reconcile/LReconcileWindow.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "app/kit/LAmountColumnTitles.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
+#include "platform/PlatformMemory.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/views/LPaintContext.h"
 
@@ -103,8 +106,11 @@ bool LReconcileDialog::OnOK() {
     return false;
   }
   LReconcileModel model(pDocument, szAccountKey);
-  // A missing account: the dialog closes and no window opens.
-  if (!model.Begin(GetDateTime(kIdReconcileLastDate), GetDateTime(kIdReconcileStatementDate), closing)) return true;
+  // A missing account: the dialog closes and no window opens. The window
+  // shows the first rows; the others come while it shows.
+  if (!model.Begin(GetDateTime(kIdReconcileLastDate), GetDateTime(kIdReconcileStatementDate), closing,
+                   kReconcileFirstRows))
+    return true;
   if (!model.SaveLastReconciled()) {
     ShowErrorMessage("The last reconciled date could not be saved; nothing was changed.");
     return false;
@@ -148,6 +154,7 @@ void LReconcileWindow::OnInitDialog() {
 
   CreateListViewWithDefaults(kIdReconcileList);
   SetListColumnsEx(kIdReconcileList, kReconcileColumns, this, kReconcileCellKinds);
+  SetListCellSource(kIdReconcileList, this);
   AddListCheckBoxColumn(kIdReconcileList);
   SetListCheckBoxColumnTitle(kIdReconcileList, "R   ");
   SetAmountColumnTitles(this, kIdReconcileList, kReconcileColumnPayment, kReconcileColumnDeposit, pModel->bAsset);
@@ -168,6 +175,7 @@ void LReconcileWindow::OnInitDialog() {
 }
 
 void LReconcileWindow::OnDestroy() {
+  reader.Cancel();
   ReleaseListManager(kIdReconcileList);
   LFrameWindow::OnDestroy();
 }
@@ -246,40 +254,128 @@ void LReconcileWindow::OnSort() { bRowMapStale = true; }
 
 void LReconcileWindow::FillList() {
   DeleteAllListRows(kIdReconcileList);
-  // The rows go in whole, one pass over the model's rows; the list keeps
-  // their texts compactly and converts only the cells it paints.
-  char cells[kReconcileColumnCount][kShortTextSize];
+  // The list's rows are the model's, in its order; their texts come from
+  // the model as the list asks for them (ListCellText).
   const size_t count = pModel->rows.size();
-  for (size_t i = 0; i < count; ++i) {
-    for (int column = 0; column < kReconcileColumnCount; ++column) pModel->CellText(i, column, cells[column]);
-    const int row = AddListRow(kIdReconcileList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6],
-                               cells[7], nullptr);
-    if (row >= 0 && pModel->rows[i].bChecked) SetListRowChecked(kIdReconcileList, row, true);
-  }
-  static_assert(kReconcileColumnCount == 8, "one cell per list column");
+  const int added = std::max(AddListRows(kIdReconcileList, static_cast<int>(count)), 0);
+  for (int row = 0; row < added; ++row)
+    if (pModel->rows[static_cast<size_t>(row)].bChecked) SetListRowChecked(kIdReconcileList, row, true);
   // The model's rows are in date order already, so the list's stable sort
-  // by Date keeps them in place: list row i shows model row i. Only dates
-  // that the sorter orders otherwise than the book (text that is no plain
-  // date) make the map be read from the key column.
+  // by Date keeps them in place without reading them. Only dates that the
+  // sorter orders otherwise than the book (text that is no plain date)
+  // make the list sort them.
+  bDatesInOrder = true;
+  for (size_t i = 1; i < count && bDatesInOrder; ++i)
+    bDatesInOrder =
+        Compare(pModel->texts.Get(pModel->rows[i - 1].nDate), pModel->texts.Get(pModel->rows[i].nDate)) <= 0;
   SortByColumnAscending(kReconcileColumnDate, true);
-  bool inPlace = true;
-  for (size_t i = 1; i < count && inPlace; ++i)
-    inPlace = Compare(pModel->texts.Get(pModel->rows[i - 1].nDate), pModel->texts.Get(pModel->rows[i].nDate)) <= 0;
-  listToModel.resize(count);
-  for (size_t i = 0; i < count; ++i) listToModel[i] = static_cast<int>(i);
-  bRowMapStale = !inPlace;
-  ModelRow(0);
+  bRowMapStale = true;
+  StartReading();
+}
+
+const char* LReconcileWindow::ListCellText(uint32_t addedRow, int column, size_t* length) {
+  pModel->CellText(addedRow, column, szCell);
+  *length = std::strlen(szCell);
+  return szCell;
+}
+
+bool LReconcileWindow::ListRowsInOrderOf(int column, bool ascending) {
+  return column == kReconcileColumnDate && ascending && bDatesInOrder;
+}
+
+void LReconcileWindow::StartReading() {
+  if (pModel->IsComplete()) return;
+  LString path;
+  if (pModel->pProfile->pStore->GetPathForReaders(path))
+    reader.StartReading(path.c_str(), std::make_unique<LReconcileModel>(*pModel));
+  else
+    OnRowsRead();  // read on this connection
+}
+
+void LReconcileWindow::OnRowsRead() {
+  if (pModel->IsComplete()) return;
+  std::unique_ptr<LReconcileModel> whole;
+  const LReconcileReader::State state = reader.Take(&whole);
+  if (state == LReconcileReader::kReading) return;
+  if (state != LReconcileReader::kRead) {
+    // The reading failed, or none has started: this connection reads the
+    // same list.
+    whole = std::make_unique<LReconcileModel>(*pModel);
+    whole->FillListFrom(pModel->pProfile->pStore);
+  }
+  const int before = GetListRowCount(kIdReconcileList);
+  const bool kept = pModel->TakeRowsOf(*whole);
+  whole.reset();
+  // The worker's heap keeps the room its growing rows left behind.
+  PlatformReleaseFreeHeap();
+  if (kept) {
+    // The rows shown stay as they are (ticked, selected, scrolled to); the
+    // others follow them with their marks, in the order the list is sorted
+    // by.
+    const int count = static_cast<int>(pModel->rows.size());
+    AddListRows(kIdReconcileList, count - before);
+    for (int row = before; row < count; ++row)
+      if (pModel->rows[static_cast<size_t>(row)].bChecked) SetListRowChecked(kIdReconcileList, row, true);
+    const int column = GetSortColumn();
+    const bool ascending = IsSortAscending();
+    for (size_t i = static_cast<size_t>(std::max(before, 1)); i < pModel->rows.size() && bDatesInOrder; ++i)
+      bDatesInOrder =
+          Compare(pModel->texts.Get(pModel->rows[i - 1].nDate), pModel->texts.Get(pModel->rows[i].nDate)) <= 0;
+    SortByColumnAscending(column, ascending);
+    bRowMapStale = true;
+    RefreshListRows(kIdReconcileList, false);
+  } else {
+    // The book changed between the two readings: the list shows the rows
+    // as they are now.
+    FillList();
+  }
+  ShowTotals();
+  // The columns keep the widths the first rows gave them, so that nothing
+  // on the screen moves when the rows come (measuring them would read every
+  // row's cells); the window is laid out again only for wider balances.
+  LayOutForWiderTotals();
+}
+
+void LReconcileWindow::LayOutForWiderTotals() {
+  const int margin = Pixels(2 * fCharWidthPixels);
+  auto fits = [&](const auto& pairs) {
+    for (const LTotalPair& pair : pairs) {
+      char text[kShortTextSize];
+      GetStaticText(pair.value, text);
+      int x = 0, y = 0, width = 0, height = 0;
+      GetControlRect(pair.value, &x, &y, &width, &height);
+      if (MeasureTextWidth(pair.value, text) + margin > width) return false;
+    }
+    return true;
+  };
+  if (fits(kLeftPairs) && fits(kRightPairs)) return;
+  int width = 0, height = 0;
+  GetClientSize(&width, &height);
+  OnResize(width, height);
+}
+
+void LReconcileWindow::FinishRows() {
+  if (pModel->IsComplete()) return;
+  reader.WaitUntilEnded(-1);
+  OnRowsRead();
 }
 
 int LReconcileWindow::ModelRow(int listRow) {
+  // The map is read again after a refill and after any sort (a click on a
+  // header sorts without OnSort): the list row's added place is the model
+  // row.
   const int rows = GetListRowCount(kIdReconcileList);
-  if (bRowMapStale || listToModel.size() != static_cast<size_t>(rows)) {
+  const int column = GetSortColumn();
+  const bool ascending = IsSortAscending();
+  if (bRowMapStale || listToModel.size() != static_cast<size_t>(rows) || column != nMapSortColumn ||
+      ascending != bMapSortAscending) {
     listToModel.assign(static_cast<size_t>(std::max(rows, 0)), -1);
-    char key[kShortTextSize];
     for (int row = 0; row < rows; ++row) {
-      GetListItemText(kIdReconcileList, row, kReconcileColumnKey, key);
-      listToModel[static_cast<size_t>(row)] = pModel->FindKey(ParseInt64(key));
+      const int added = GetListRowAddedPlace(kIdReconcileList, row);
+      if (added >= 0 && static_cast<size_t>(added) < pModel->rows.size()) listToModel[static_cast<size_t>(row)] = added;
     }
+    nMapSortColumn = column;
+    bMapSortAscending = ascending;
     bRowMapStale = false;
   }
   return listRow >= 0 && static_cast<size_t>(listRow) < listToModel.size() ? listToModel[listRow] : -1;
@@ -288,6 +384,9 @@ int LReconcileWindow::ModelRow(int listRow) {
 void LReconcileWindow::ShowTotals() {
   LReconcileTotals totals;
   pModel->ShowTotals(totals);
+  // The balances wait for the rows not read yet.
+  if (!pModel->IsComplete())
+    for (char* balance : {totals.szOpeningBalance, totals.szReconciledBalance, totals.szDifference}) balance[0] = '\0';
   SetStaticText(kIdReconcileOpeningDate, totals.szOpeningDate);
   SetStaticText(kIdReconcileOpeningBalance, totals.szOpeningBalance);
   SetStaticText(kIdReconcileReconciledDate, totals.szReconciledDate);
@@ -301,9 +400,10 @@ void LReconcileWindow::OnCheckChanged() {
   // The command names no row: every mark that differs from the model's
   // goes to it, then the balances are computed once.
   const int rows = GetListRowCount(kIdReconcileList);
+  ModelRow(0);  // the map read once for every row
   pModel->bFilling = true;
   for (int row = 0; row < rows; ++row) {
-    const int index = ModelRow(row);
+    const int index = static_cast<size_t>(row) < listToModel.size() ? listToModel[static_cast<size_t>(row)] : -1;
     if (index < 0) continue;
     const bool checked = IsListRowChecked(kIdReconcileList, row);
     if (pModel->rows[static_cast<size_t>(index)].bChecked != checked)
@@ -313,12 +413,12 @@ void LReconcileWindow::OnCheckChanged() {
   pModel->ComputeReconciledBalance();
   ShowTotals();
   // The value labels may need more width now.
-  int width = 0, height = 0;
-  GetClientSize(&width, &height);
-  OnResize(width, height);
+  LayOutForWiderTotals();
 }
 
 void LReconcileWindow::OnShowAllChanged() {
+  // A reading of the list as it was is of no use now.
+  reader.Cancel();
   pModel->OnShowAllChanged(IsChecked(kIdReconcileShowAll));
   FillList();
   ShowTotals();
@@ -350,6 +450,8 @@ bool LReconcileWindow::OnCellEditEnd(int listId, int row, int dataColumn, const 
 // ---- OK ----
 
 bool LReconcileWindow::OnOK() {
+  // The balances and the writes take every row.
+  FinishRows();
   bOK = pModel->OnOK([this](const LReconcileMessage& message) -> size_t {
     LMessageBox box(hView, message.szText, message.szHeading);
     box.style = message.nStyle;

@@ -15,6 +15,7 @@
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LShellWindowArgs.h"
 #include "app/reconcile/LReconcile.h"
+#include "app/reconcile/LReconcileReader.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/views/LListViewColumnHandlers.h"
@@ -43,6 +44,10 @@ constexpr int kCmdReconcileSelection = 3001;
 constexpr int kCmdReconcileCheck = 3002;
 constexpr int kCmdReconcileShowTip = 3003;  // posted: the tip of a refused cell edit
 
+// The rows the window reads before it shows (more than a screen of them);
+// the others are read on a worker thread and come when they are read.
+constexpr size_t kReconcileFirstRows = 200;
+
 // The list's columns (LReconcileColumn), ended by a null title.
 extern const LVColDynamicGlobal kReconcileColumns[];
 
@@ -69,10 +74,15 @@ class LReconcileDialog : public LRecordDialog {
   bool bWindowRan = false;                 // OK opened the reconcile window
 };
 
-class LReconcileWindow : public LFrameWindow, public LListViewExtColumnHandler, public LAmountListViewSorter {
+class LReconcileWindow : public LFrameWindow,
+                         public LListViewExtColumnHandler,
+                         public LAmountListViewSorter,
+                         public LListCellSource {
  public:
   // The model has begun (LReconcileModel::Begin): its rows and balances are
-  // what the window shows. Not owned; it outlives the window.
+  // what the window shows; a model not complete (its first rows read) is
+  // read whole on a worker thread while the window shows, over a connection
+  // of its own. Not owned; it outlives the window.
   explicit LReconcileWindow(LReconcileModel* model);
 
   // Runs the window modally over the view ("ReconcileAccountWindow", 150 x
@@ -96,21 +106,48 @@ class LReconcileWindow : public LFrameWindow, public LListViewExtColumnHandler, 
   // An in-place edit of a Payment or Deposit cell, through the model's rules.
   bool OnCellEditEnd(int listId, int row, int dataColumn, const char* text, LNativeView editor) override;
 
-  // The list filled anew from the model's rows, marks included.
+  // The list filled anew from the model's rows, marks included; the rows
+  // not read yet are read (StartReading).
   void FillList();
-  // The six balance labels from the model.
+  // The six balance labels from the model; the balances are empty while
+  // the model is not complete.
   void ShowTotals();
+  // Starts reading the whole list on the worker (on this connection at
+  // once when the book has no file for readers); nothing when the model is
+  // complete.
+  void StartReading();
+  // The worker has read the list: the model takes its rows and balances,
+  // the list shows them with their marks, in the order it is sorted by.
+  void OnRowsRead();
+  // Waits for the rows being read and shows them (OK needs every row).
+  void FinishRows();
+  // Lays the window out again when a balance label is too narrow for its
+  // text; the list's columns are measured only then.
+  void LayOutForWiderTotals();
+
+  // The list's cells, from the model's rows (the list keeps no text of
+  // its own): the list row's added place is the model row.
+  const char* ListCellText(uint32_t addedRow, int column, size_t* length) override;
+  // The model's rows are by date and key: in the Date column's order when
+  // its dates sort as the book orders them.
+  bool ListRowsInOrderOf(int column, bool ascending) override;
   // The model row that a list row shows; -1 when none.
   int ModelRow(int listRow);
 
   LReconcileModel* pModel;  // not owned
   bool bOK = false;         // OK wrote the reconciliation
-  // The model row of each list row, read from the key column again after
-  // each sort (bRowMapStale).
+  // The model row of each list row, read from the list again after each
+  // refill (bRowMapStale) and sort (the sort it was read under).
   std::vector<int> listToModel;
   bool bRowMapStale = true;
+  int nMapSortColumn = -1;
+  bool bMapSortAscending = true;
   // The tip of the last refused cell edit, until it is shown.
   char szPendingTip[kShortTextSize] = {};
+  bool bDatesInOrder = true;         // the model's dates sort as the sorter orders dates
+  char szCell[kShortTextSize] = {};  // the text of the last cell given to the list
+  // Reads the whole list while the window shows its first rows.
+  LReconcileReader reader{[this] { OnRowsRead(); }};
 };
 
 // The start dialog on the main window's selected account, then the

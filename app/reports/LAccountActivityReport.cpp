@@ -34,9 +34,11 @@ const LVColDynamicGlobal kInvestmentActivityColumns[] = {
 namespace {
 
 // Account activity: the sum of the account's non-void amounts before the
-// period (through the account and date index, no row read apart).
+// period (through the account and date index, no row read apart); %s is
+// SUM, or TOTAL to tell a sum out of the 64-bit range (SUM then fails)
+// from a book that cannot be read.
 constexpr const char* kBalanceBefore =
-    "SELECT SUM(CASE WHEN " PW_CONTRIBUTION_FLAG("t.Void") " = 0 THEN t.Amount ELSE 0 END) FROM Transactions t "
+    "SELECT %s(CASE WHEN " PW_CONTRIBUTION_FLAG("t.Void") " = 0 THEN t.Amount ELSE 0 END) FROM Transactions t "
     "WHERE t.Account = %d AND t.Deleted = 0 AND t.TransactionDate < DATE('%Q')";
 // The live account's starting balance.
 constexpr const char* kStartingBalance = "SELECT AcctStartingBal FROM Accounts WHERE ID = %d AND Deleted = 0";
@@ -81,8 +83,8 @@ LAccountActivityReport::LAccountActivityReport(LProfile* profile, const LReportP
   SetPeriodSubtitle(dates.szFrom, dates.szTo);
 }
 
-void LAccountActivityReport::GenerateRows() {
-  nCount = 0;
+bool LAccountActivityReport::GenerateRows() {
+  StartRows();
   const PeriodDates dates(*pPeriod);
   char date[kShortTextSize], text[kShortTextSize], money[kShortTextSize], other[kShortTextSize];
 
@@ -90,7 +92,8 @@ void LAccountActivityReport::GenerateRows() {
     static constexpr const char* kActions[] = {"Buy",          "Sell",    "Dividend", "Income",
                                                "Misc Expense", "Deposit", "Withdraw"};
     const LString sql = StringPrintf(kInvestmentRows, nAccount, dates.szFrom, dates.szTo);
-    for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
+    LSQLQuery q(pProfile->pStore, sql.c_str());
+    for (; q.nColumns; q.Next()) {
       ++nCount;
       q.GetText(0, "", date);
       const int64_t type = q.GetInt64(1, -1);
@@ -100,10 +103,14 @@ void LAccountActivityReport::GenerateRows() {
       const int64_t count = q.GetInt64(3, 0);
       if (type >= 0 && type <= 2) SNPrintf(shares, sizeof shares, "%d", static_cast<int>(count));
       money[0] = '\0';
-      if (type == 0 || type == 1) Money(-(q.GetInt64(4, 0) * count), money);
+      int64_t cost = 0;
+      if ((type == 0 || type == 1) &&
+          (__builtin_mul_overflow(q.GetInt64(4, 0), count, &cost) || __builtin_sub_overflow(0, cost, &cost)))
+        return FailRows(LReportFault::kTooLarge);
+      if (type == 0 || type == 1) Money(cost, money);
       AddRow(5, kReportRowActivity, 0, 0, false, {date, action, security, shares, money});
     }
-    return;
+    return q.Failed() ? FailRows(LReportFault::kUnreadable) : true;
   }
 
   // Each row's balance is the starting balance and the sum of the
@@ -112,13 +119,18 @@ void LAccountActivityReport::GenerateRows() {
   // the rows before the period in one sum.
   int64_t running = 0;
   {
-    LSQLQuery before(pProfile->pStore, StringPrintf(kBalanceBefore, nAccount, dates.szFrom).c_str());
+    LSQLQuery before(pProfile->pStore, StringPrintf(kBalanceBefore, "SUM", nAccount, dates.szFrom).c_str());
     if (before.nColumns) running = before.GetInt64(0, 0);
+    if (before.Failed()) {
+      LSQLQuery total(pProfile->pStore, StringPrintf(kBalanceBefore, "TOTAL", nAccount, dates.szFrom).c_str());
+      return FailRows(total.Failed() ? LReportFault::kUnreadable : LReportFault::kTooLarge);
+    }
   }
   int64_t starting = 0;
   {
     LSQLQuery account(pProfile->pStore, StringPrintf(kStartingBalance, nAccount).c_str());
     if (account.nColumns) starting = account.GetInt64(0, 0);
+    if (account.Failed()) return FailRows(LReportFault::kUnreadable);
   }
   struct Row {
     std::string reconciled, date, text, category, payment, deposit;
@@ -129,7 +141,8 @@ void LAccountActivityReport::GenerateRows() {
   int keyType = 0;       // the current key's SQLite type, and its value
   int64_t key = 0;
   const LString sql = StringPrintf(kActivityRows, nAccount, dates.szFrom, dates.szTo);
-  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
+  LSQLQuery q(pProfile->pStore, sql.c_str());
+  for (; q.nColumns; q.Next()) {
     q.GetText(1, "", date);
     const int type = q.GetType(0);
     const int64_t id = q.GetInt64(0, 0);
@@ -160,20 +173,25 @@ void LAccountActivityReport::GenerateRows() {
     if (transfer ? amount > 0 : q.GetInt64(5, -1) == 0) {
       Money(amount, deposit);
     } else {
+      // A payment of the least amount has no magnitude to show.
+      if (amount == INT64_MIN) return FailRows(LReportFault::kTooLarge);
       Money(-amount, payment);
     }
-    // A sum that leaves the 64-bit range ends the rows, as it ends SQL's.
-    int64_t next = running;
-    if (!isVoid && __builtin_add_overflow(running, amount, &next)) break;
-    running = next;
+    // A sum that leaves the 64-bit range fails the report, as it fails SQL's.
+    if (!isVoid && !AddTo(running, amount)) return FailRows(LReportFault::kTooLarge);
     ++nCount;
     rows.push_back({q.GetInt64(2, 0) != 0 ? "R" : "", date, text, category, payment, deposit, 0});
   }
+  if (q.Failed()) return FailRows(LReportFault::kUnreadable);
   for (size_t peer = peersFrom; peer < rows.size(); ++peer) rows[peer].running = running;
   for (const Row& row : rows) {
-    Money(starting + (bAsset ? row.running : -row.running), money);
+    int64_t balance = starting;
+    if (bAsset ? !AddTo(balance, row.running) : __builtin_sub_overflow(starting, row.running, &balance))
+      return FailRows(LReportFault::kTooLarge);
+    Money(balance, money);
     AddRow(7, kReportRowActivity, 0, 0, false,
            {row.reconciled.c_str(), row.date.c_str(), row.text.c_str(), row.category.c_str(), row.payment.c_str(),
             row.deposit.c_str(), money});
   }
+  return true;
 }

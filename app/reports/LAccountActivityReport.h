@@ -9,7 +9,7 @@ class LAccountActivityReport : public LReport {
   int nAccount;
 
   LAccountActivityReport(LProfile* profile, const LReportPeriod* period, int account);
-  void GenerateRows() override;
+  bool GenerateRows() override;
   bool OpenRowDetail(void*, const LStringList&, const LReportRow*) override { return RebuildOnDoubleClick(); }
 
  private:

@@ -1,18 +1,16 @@
 // The budget against actual report: each category row of the budget with
 // its planned amount beside the sum of the period's contributions
 // (LReportContributions.h) in the budget's accounts, the variance and the
-// percentage, expenses and incomes apart.
-#include <algorithm>
+// percentage, expenses and incomes apart. The sums read only the period's
+// rows of the budget's accounts, found through the account and date index,
+// so that a month costs what its rows cost whatever the book holds.
 #include <cstdint>
-#include <tuple>
 #include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
-#include "app/planning/LBudgets.h"
 #include "app/reports/LBudgetReport.h"
+#include "app/planning/LBudgets.h"
 #include "app/reports/LReportContributions.h"
-#include "app/transactions/LCategories.h"
+#include "datastore/LCategoryContributions.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 
@@ -24,16 +22,77 @@ const LVColDynamicGlobal kBudgetReportColumns[] = {
 
 namespace {
 
-// Budget against actual: the accounts of the budget (its sums are those of
-// the contributions in them, read as the category report reads them); then
-// each category row of the budget in table order with its category
-// (deleted ones included).
-constexpr const char* kBudgetAccounts = "SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d";
+// Each category row of the budget (%d) in table order with its category
+// (deleted ones included): key, planned amount, whether the book holds the
+// category, its name, and whether it is an expense (as the budget pages
+// tell: its Expense flag is 1 or empty, or it is missing).
 constexpr const char* kBudgetRows =
-    "SELECT b.CategoryID, b.Amount, c.ID IS NOT NULL, c.PayCategory FROM BudgetCategories b "
+    "SELECT b.CategoryID, b.Amount, c.ID IS NOT NULL, c.PayCategory, c.ID IS NULL OR "
+    "IFNULL(CAST(c.Expense AS TEXT), '') IN ('1', '') FROM BudgetCategories b "
     "LEFT JOIN Categories c ON c.ID = b.CategoryID WHERE b.BudgetID = %d ORDER BY b.rowid";
 
+// The contributions of the period in the budget's accounts, in one pass
+// over the period's rows of each account, found through the account and
+// date index (Account, Deleted, TransactionDate); a split transaction's
+// live lines through their transaction's index. Each row: the category key
+// and amount of a row that is no split transaction, or of one live line of
+// a split one; a split transaction without live lines comes once, with
+// NULL for both. Parameters: the budget (%d) and the period's dates (%Q,
+// %Q); no other row of the table is read.
+#define PW_BUDGET_SPLIT PW_CONTRIBUTION_FLAG("t.SplitTransaction") " != 0"
+constexpr const char* kBudgetContributions =
+    "SELECT CASE WHEN " PW_BUDGET_SPLIT " THEN CASE WHEN s.rowid IS NULL THEN NULL ELSE "
+    PW_CONTRIBUTION_CATEGORY("s.Category") " END ELSE " PW_CONTRIBUTION_CATEGORY("t.Category") " END, "
+    "CASE WHEN " PW_BUDGET_SPLIT " THEN s.Amount ELSE t.Amount END FROM Transactions t "
+    "LEFT JOIN SplitTransactions s ON " PW_BUDGET_SPLIT " AND s.TransactionID = t.ID AND "
+    PW_CONTRIBUTION_FLAG("s.Deleted") " = 0 "
+    "WHERE t.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d) AND " PW_CONTRIBUTING_TRANSACTION;
+#undef PW_BUDGET_SPLIT
+
 }  // namespace
+
+LBudgetFigures::LBudgetFigures(int budget, const char* from, const char* to) : nBudget(budget) {
+  CopyStringBounded(szFrom, from, sizeof szFrom);
+  CopyStringBounded(szTo, to, sizeof szTo);
+}
+
+bool LBudgetFigures::Read(LAppSQLDatabase* store) {
+  lines.clear();
+  bTooLarge = false;
+  // The budget's rows, and the sums of their categories (several rows may
+  // name one).
+  std::vector<int64_t> keys;
+  std::unordered_map<int64_t, int64_t> sums;
+  {
+    LSQLQuery q(store, StringPrintf(kBudgetRows, nBudget).c_str());
+    for (; q.nColumns; q.Next()) {
+      LBudgetLine& line = lines.emplace_back();
+      keys.push_back(q.GetInt64(0, 0));
+      sums.emplace(keys.back(), 0);
+      line.nBudget = q.GetInt64(1, 0);
+      if (q.GetInt64(2, 0) != 0) q.GetText(3, "", line.szName);
+      line.bExpense = q.GetInt64(4, 1) != 0;
+    }
+    if (q.Failed()) return false;
+  }
+  if (lines.empty()) return true;
+
+  LSQLQuery q(store, StringPrintf(kBudgetContributions, nBudget, szFrom, szTo).c_str());
+  for (; q.nColumns; q.Next()) {
+    if (q.GetType(0) == kSQLiteNull) continue;  // a split transaction without live lines
+    const auto sum = sums.find(q.GetInt64(0, 0));
+    if (sum == sums.end()) continue;
+    // A sum out of the 64-bit range, as SQL's SUM fails on it: no figures.
+    if (!AddTo(sum->second, q.GetInt64(1, 0))) {
+      lines.clear();
+      bTooLarge = true;
+      return true;
+    }
+  }
+  if (q.Failed()) return false;
+  for (size_t i = 0; i < lines.size(); ++i) lines[i].nSum = sums[keys[i]];
+  return true;
+}
 
 LBudgetReport::LBudgetReport(LProfile* profile, int budget, const LReportPeriod* period, int sections, int periodType)
     : LReport(profile, kBudgetReportColumns),
@@ -53,71 +112,61 @@ LBudgetReport::LBudgetReport(LProfile* profile, int budget, const LReportPeriod*
   SetPeriodSubtitle(szStartDate, szEndDate);
 }
 
-void LBudgetReport::GenerateRows() {
-  nCount = 0;
-  struct Line {
-    bool expense;
-    LShortString name;
-    int64_t budget;
-    int64_t sum;
-  };
-  // The sum of each category over the contributions in the budget's
-  // accounts.
-  std::unordered_set<int64_t> accounts;
-  for (LSQLQuery q(pProfile->pStore, StringPrintf(kBudgetAccounts, nBudget).c_str()); q.nColumns; q.Next())
-    if (q.GetType(0) != kSQLiteNull) accounts.insert(q.GetInt64(0, 0));
-  std::unordered_map<int64_t, int64_t> sums;
-  ContributionSums contributions;
-  if (!accounts.empty() && ReadContributionSums(pProfile->pStore, szStartDate, szEndDate, false, &contributions)) {
-    // Read in key order, so that a sum that leaves the 64-bit range stops
-    // at the same place every time.
-    std::vector<std::pair<ContributionKey, ContributionSum>> ordered;
-    for (const auto& entry : contributions)
-      if (accounts.count(entry.first.account)) ordered.push_back(entry);
-    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-      return std::tie(a.first.account, a.first.category, a.first.deposit) <
-             std::tie(b.first.account, b.first.category, b.first.deposit);
-    });
-    for (const auto& [key, contribution] : ordered)
-      if (contribution.overflow || !AddTo(sums[key.category], contribution.amount)) break;
-  }
+std::unique_ptr<LReportFigures> LBudgetReport::MakeFigures() const {
+  return std::make_unique<LBudgetFigures>(nBudget, szStartDate, szEndDate);
+}
 
-  std::vector<Line> lines;
-  LCategoriesTable categories(pProfile->pStore);
-  for (LSQLQuery q(pProfile->pStore, StringPrintf(kBudgetRows, nBudget).c_str()); q.nColumns; q.Next()) {
-    const auto sum = sums.find(q.GetInt64(0, 0));
-    Line line{true, {}, q.GetInt64(1, 0), sum == sums.end() ? 0 : sum->second};
-    if (q.GetInt64(2, 0) != 0) {
-      q.GetText(3, "", line.name.szBuffer);
-      char key[kShortTextSize];
-      q.GetText(0, "", key);
-      line.expense = IsExpense(categories, key);
+bool LBudgetReport::GenerateRows() {
+  LBudgetFigures figures(nBudget, szStartDate, szEndDate);
+  return GenerateRowsReading(figures);
+}
+
+bool LBudgetReport::GenerateRowsFrom(const LReportFigures& read) {
+  const auto& figures = static_cast<const LBudgetFigures&>(read);
+  StartRows();
+  if (figures.bTooLarge) return FailRows(LReportFault::kTooLarge);
+  // Each row's figures, checked before any row is laid out: one out of the
+  // 64-bit range leaves no rows.
+  struct Shown {
+    const LBudgetLine* line;
+    int64_t budget, actual, variance;
+  };
+  std::vector<Shown> shown;
+  for (const bool expense : {true, false}) {
+    if (nSections == (expense ? kBudgetSectionsIncomes : kBudgetSectionsExpenses)) continue;
+    for (const LBudgetLine& line : figures.lines) {
+      if (line.bExpense != expense) continue;
+      Shown row{&line, line.nBudget, line.nSum, 0};
+      const bool fits =
+          (nPeriodType != kBudgetPeriodYearly || !__builtin_mul_overflow(line.nBudget, 12, &row.budget)) &&
+          (!expense || !__builtin_sub_overflow(0, line.nSum, &row.actual)) &&
+          !(expense ? __builtin_add_overflow(row.budget, line.nSum, &row.variance)
+                    : __builtin_sub_overflow(line.nSum, row.budget, &row.variance));
+      if (!fits) return FailRows(LReportFault::kTooLarge);
+      shown.push_back(row);
     }
-    if (nPeriodType == kBudgetPeriodYearly) line.budget *= 12;
-    lines.push_back(line);
   }
 
   char budget[kShortTextSize], actual[kShortTextSize], variance[kShortTextSize], percent[kShortTextSize];
+  auto next = shown.begin();
   for (const bool expense : {true, false}) {
     if (nSections == (expense ? kBudgetSectionsIncomes : kBudgetSectionsExpenses)) continue;
     AddRow(5, kReportRowPlain, 0, 0, false, {expense ? "Expenses" : "Income", "", "", "", ""});
-    for (const Line& line : lines) {
-      if (line.expense != expense) continue;
-      const int64_t actualAmount = expense ? -line.sum : line.sum;
-      const int64_t varianceAmount = expense ? line.budget + line.sum : line.sum - line.budget;
-      Money(line.budget, budget);
-      Money(actualAmount, actual);
-      Money(varianceAmount, variance);
-      if (line.budget != 0) {
+    for (; next != shown.end() && next->line->bExpense == expense; ++next) {
+      Money(next->budget, budget);
+      Money(next->actual, actual);
+      Money(next->variance, variance);
+      if (next->budget != 0) {
         char number[kShortTextSize];
         FormatNumberDouble(*pProfile, number, false,
-                           (static_cast<double>(actualAmount) / static_cast<double>(line.budget) - 1.0) * 100.0);
+                           (static_cast<double>(next->actual) / static_cast<double>(next->budget) - 1.0) * 100.0);
         SNPrintf(percent, sizeof percent, "%s%%", number);
       } else {
         CopyStringBounded(percent, "+", sizeof percent);
       }
-      AddRow(5, kReportRowPlain, kIndentItem, 0, false, {line.name.szBuffer, budget, actual, variance, percent});
+      AddRow(5, kReportRowPlain, kIndentItem, 0, false, {next->line->szName, budget, actual, variance, percent});
       ++nCount;
     }
   }
+  return true;
 }

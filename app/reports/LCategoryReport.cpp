@@ -32,15 +32,20 @@ LCategoryReport::LCategoryReport(LProfile* profile, const LReportPeriod* period)
   SetPeriodSubtitle(dates.szFrom, dates.szTo);
 }
 
-void LCategoryReport::ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount, int64_t amount) {
+bool LCategoryReport::ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount, int64_t amount) {
   if (!deposit) {
-    total.nExpense -= amount;
+    int64_t expense = 0;
+    if (__builtin_sub_overflow(total.nExpense, amount, &expense)) return false;
+    total.nExpense = expense;
   } else if (assetAccount) {
-    total.nIncome += amount;
+    int64_t income = total.nIncome;
+    if (!AddTo(income, amount)) return false;
+    total.nIncome = income;
   }
+  return true;
 }
 
-void LCategoryReport::AddAmount(int category, const char* displayName, bool deposit, bool assetAccount,
+bool LCategoryReport::AddAmount(int category, const char* displayName, bool deposit, bool assetAccount,
                                 int64_t amount) {
   LCategoryTotal* total = lstTotals.pHead;
   while (total && total->nCategory != category) total = total->pNext;
@@ -55,7 +60,7 @@ void LCategoryReport::AddAmount(int category, const char* displayName, bool depo
       lstTotals.AddTail(total);
     }
   }
-  ClassifyAmount(*total, deposit, assetAccount, amount);
+  return ClassifyAmount(*total, deposit, assetAccount, amount);
 }
 
 LCategoryFigures::LCategoryFigures(const LReportPeriod& period) {
@@ -66,6 +71,13 @@ LCategoryFigures::LCategoryFigures(const LReportPeriod& period) {
 
 bool LCategoryFigures::Read(LAppSQLDatabase* store) {
   sums.clear();
+  bTooLarge = false;
+  // A sum out of range: the read is done, with no figures.
+  auto tooLarge = [this] {
+    sums.clear();
+    bTooLarge = true;
+    return true;
+  };
   // The live accounts: whether each is an asset account.
   std::unordered_map<int64_t, bool> assets;
   LSQLQuery accounts(store, kContributionAccounts);
@@ -86,7 +98,7 @@ bool LCategoryFigures::Read(LAppSQLDatabase* store) {
     if (asset == assets.end()) continue;
     Sum& sum = categories[key.category][(key.deposit ? 2 : 0) + (asset->second ? 1 : 0)];
     sum.lines += contribution.lines;
-    if (contribution.overflow || !AddTo(sum.amount, contribution.amount)) return false;
+    if (contribution.overflow || !AddTo(sum.amount, contribution.amount)) return tooLarge();
   }
 
   std::unordered_map<int64_t, LShortString> names;
@@ -126,29 +138,37 @@ std::unique_ptr<LReportFigures> LCategoryReport::MakeFigures() const {
   return figures;
 }
 
-void LCategoryReport::GenerateRows() {
+bool LCategoryReport::GenerateRows() {
+  FreeTotals();
   LCategoryFigures figures(*pPeriod);
-  figures.Read(pProfile->pStore);
-  GenerateRowsFrom(figures);
+  return GenerateRowsReading(figures);
 }
 
-void LCategoryReport::GenerateRowsFrom(const LReportFigures& read) {
+bool LCategoryReport::GenerateRowsFrom(const LReportFigures& read) {
   const auto& figures = static_cast<const LCategoryFigures&>(read);
+  StartRows();
   FreeTotals();
-  nCount = 0;
+  if (figures.bTooLarge) return FailRows(LReportFault::kTooLarge);
   // The sums come in category key order, so that equal names keep the
   // order of their keys.
+  int64_t lines = 0;
   for (const LCategorySum& sum : figures.sums) {
-    AddAmount(sum.nCategory, sum.szName, sum.bDeposit, sum.bAssetAccount, sum.nAmount);
-    nCount += static_cast<int>(sum.nLines);
+    if (!AddAmount(sum.nCategory, sum.szName, sum.bDeposit, sum.bAssetAccount, sum.nAmount))
+      return FailRows(LReportFault::kTooLarge);
+    lines += sum.nLines;
   }
+  nCount = static_cast<int>(std::min<int64_t>(lines, INT32_MAX));
+
+  // Each section's total, checked first: a total out of range leaves no
+  // rows.
+  int64_t income = 0, expense = 0;
+  for (const LCategoryTotal* total = lstTotals.pHead; total; total = total->pNext)
+    if (!AddTo(income, total->nIncome) || !AddTo(expense, total->nExpense)) return FailRows(LReportFault::kTooLarge);
 
   char money[kShortTextSize];
-  int64_t income = 0, expense = 0;
   AddRow(2, kReportRowPlain, 0, 0, false, {"Income", ""});
   for (const LCategoryTotal* total = lstTotals.pHead; total; total = total->pNext) {
     if (total->nIncome == 0) continue;
-    income += total->nIncome;
     Money(total->nIncome, money);
     AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, "", money})->nKey = total->nCategory;
   }
@@ -157,12 +177,12 @@ void LCategoryReport::GenerateRowsFrom(const LReportFigures& read) {
   AddRow(2, kReportRowPlain, 0, 0, false, {"Expense", ""});
   for (const LCategoryTotal* total = lstTotals.pHead; total; total = total->pNext) {
     if (total->nExpense == 0) continue;
-    expense += total->nExpense;
     Money(total->nExpense, money);
     AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, money, ""})->nKey = total->nCategory;
   }
   Money(expense, money);
   AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Expense Total:", money, ""})->SetCellStyle(1, kCellRuleAbove);
+  return true;
 }
 
 bool LCategoryReport::OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row) {

@@ -58,18 +58,20 @@ class LCategoryReport : public LReport {
   LList<LCategoryTotal> lstTotals;
 
   LCategoryReport(LProfile* profile, const LReportPeriod* period);
-  void GenerateRows() override;
+  bool GenerateRows() override;
   std::unique_ptr<LReportFigures> MakeFigures() const override;
-  void GenerateRowsFrom(const LReportFigures& figures) override;
+  bool GenerateRowsFrom(const LReportFigures& figures) override;
   bool OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row) override;
 
   // Adds an amount of the category (a sum of contributions of one kind) to
   // its total, making the total under the display name when it is new (an
-  // empty name: "Not categorized", at the end of the list).
-  void AddAmount(int category, const char* displayName, bool deposit, bool assetAccount, int64_t amount);
+  // empty name: "Not categorized", at the end of the list). False when the
+  // total would leave the 64-bit range (it is then as it was).
+  bool AddAmount(int category, const char* displayName, bool deposit, bool assetAccount, int64_t amount);
   // A deposit into an asset account is income; any other kind is expense,
-  // negated; a deposit into a liability account counts nowhere.
-  static void ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount, int64_t amount);
+  // negated; a deposit into a liability account counts nowhere. False, the
+  // total as it was, when it would leave the 64-bit range.
+  static bool ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount, int64_t amount);
   void FreeTotals() { lstTotals.RemoveAll(); }
 };
 

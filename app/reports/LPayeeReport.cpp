@@ -47,8 +47,8 @@ LPayeeReport::LPayeeReport(LProfile* profile, const LReportPeriod* period, bool 
   SetPeriodSubtitle(dates.szFrom, dates.szTo);
 }
 
-void LPayeeReport::GenerateRows() {
-  nCount = 0;
+bool LPayeeReport::GenerateRows() {
+  StartRows();
   const PeriodDates dates(*pPeriod);
 
   // Income [0] and expense [1] sums of each payee, in total and by account.
@@ -62,13 +62,16 @@ void LPayeeReport::GenerateRows() {
     for (; q.nColumns; q.Next()) {
       const int64_t amount = q.GetInt64(2, 0);
       if (amount == 0 || q.GetType(0) != kSQLiteInteger) continue;
-      if (amount == INT64_MIN) break;  // no magnitude (SQL's SUM fails on it too)
+      // No magnitude (SQL's SUM fails on it too).
+      if (amount == INT64_MIN) return FailRows(LReportFault::kTooLarge);
       // Incoming amounts, or the magnitudes of outgoing ones.
       const size_t mode = amount > 0 ? 0 : 1;
       Sums& sums = payees[q.GetInt64(0, 0)];
-      if (!AddTo(sums.total[mode], amount > 0 ? amount : -amount)) break;
-      if (bExpandByAccounts && !AddTo(sums.accounts[q.GetInt64(1, 0)][mode], amount > 0 ? amount : -amount)) break;
+      if (!AddTo(sums.total[mode], amount > 0 ? amount : -amount)) return FailRows(LReportFault::kTooLarge);
+      if (bExpandByAccounts && !AddTo(sums.accounts[q.GetInt64(1, 0)][mode], amount > 0 ? amount : -amount))
+        return FailRows(LReportFault::kTooLarge);
     }
+    if (q.Failed()) return FailRows(LReportFault::kUnreadable);
   }
 
   // Every payee row in table order (deleted ones too), then the live
@@ -78,22 +81,19 @@ void LPayeeReport::GenerateRows() {
     LShortString name;
   };
   std::vector<Named> payeeRows, accountRows;
-  for (LSQLQuery q(pProfile->pStore,
-                   "SELECT ID, PayName FROM PayAccounts WHERE ID IS NOT NULL "
-                   "ORDER BY rowid");
-       q.nColumns; q.Next()) {
-    Named row{q.GetInt64(0, 0), {}};
-    q.GetText(1, "", row.name.szBuffer);
-    payeeRows.push_back(row);
-  }
-  if (bExpandByAccounts) {
-    for (LSQLQuery q(pProfile->pStore, "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 ORDER BY rowid");
-         q.nColumns; q.Next()) {
+  auto readNames = [this](const char* sql, std::vector<Named>* rows) {
+    LSQLQuery q(pProfile->pStore, sql);
+    for (; q.nColumns; q.Next()) {
       Named row{q.GetInt64(0, 0), {}};
       q.GetText(1, "", row.name.szBuffer);
-      accountRows.push_back(row);
+      rows->push_back(row);
     }
-  }
+    return !q.Failed();
+  };
+  if (!readNames("SELECT ID, PayName FROM PayAccounts WHERE ID IS NOT NULL ORDER BY rowid", &payeeRows) ||
+      (bExpandByAccounts &&
+       !readNames("SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 ORDER BY rowid", &accountRows)))
+    return FailRows(LReportFault::kUnreadable);
   auto byName = [](const Named& a, const Named& b) { return strcasecmp(a.name.szBuffer, b.name.szBuffer) < 0; };
   std::stable_sort(payeeRows.begin(), payeeRows.end(), byName);
   std::stable_sort(accountRows.begin(), accountRows.end(), byName);
@@ -128,6 +128,7 @@ void LPayeeReport::GenerateRows() {
       if (bExpandByAccounts) addAccountRows(unassigned->second, mode);
     }
   }
+  return true;
 }
 
 bool LPayeeReport::OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row) {

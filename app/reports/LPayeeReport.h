@@ -10,7 +10,7 @@ class LPayeeReport : public LReport {
   bool bExpandByAccounts;     // list each payee's amount per account below it
 
   LPayeeReport(LProfile* profile, const LReportPeriod* period, bool expandByAccounts);
-  void GenerateRows() override;
+  bool GenerateRows() override;
   bool OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row) override;
 };
 

@@ -82,3 +82,34 @@ void LReport::SetPeriodSubtitle(const char* from, const char* to) {
 }
 
 void LReport::Money(int64_t amount, char out[kShortTextSize]) const { FormatMoney(*pProfile, amount, out, "", false); }
+
+void LReport::StartRows() {
+  FreeReportRows(lstRows);
+  nCount = 0;
+  nFault = LReportFault::kNone;
+}
+
+bool LReport::FailRows(LReportFault fault) {
+  FreeReportRows(lstRows);
+  nCount = 0;
+  nFault = fault;
+  return false;
+}
+
+bool LReport::GenerateRowsReading(LReportFigures& figures) {
+  if (figures.Read(pProfile->pStore)) return GenerateRowsFrom(figures);
+  StartRows();
+  return FailRows(LReportFault::kUnreadable);
+}
+
+const char* ReportFaultText(LReportFault fault) {
+  switch (fault) {
+    case LReportFault::kUnreadable:
+      return "This report could not be made: its figures could not be read from the data file.";
+    case LReportFault::kTooLarge:
+      return "This report could not be made: a sum is too large to show.";
+    case LReportFault::kNone:
+      break;
+  }
+  return "";
+}

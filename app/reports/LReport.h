@@ -4,7 +4,8 @@
 // activity of one account, a budget against its actual amounts) each build
 // their figures with one SQL statement over the period and then lay out the
 // rows; the report view shows them, the printer and the PDF and CSV writers
-// read the same rows.
+// read the same rows. A report cut short (a statement failed, a sum left
+// the 64-bit range) keeps no rows and says why (LReport::nFault).
 #pragma once
 
 #include <cstdint>
@@ -103,6 +104,17 @@ using LOpenReportJournal = std::function<bool(void* ownerView, const LReportJour
 
 // ---- Reports ----
 
+// Why a report's rows are not the whole report.
+enum class LReportFault {
+  kNone,        // the rows are the whole report
+  kUnreadable,  // a statement failed or was stopped: the book could not be read
+  kTooLarge,    // a sum or an amount left the 64-bit range: no figure to show
+};
+
+// The sentence that tells the user why the report is not shown, naming
+// the cause; empty for kNone.
+const char* ReportFaultText(LReportFault fault);
+
 // The figures of a report as its statement reads them, before any row is
 // laid out: read through any connection to the book, on any thread, so
 // that a long read can run on a worker over a connection of its own while
@@ -111,8 +123,11 @@ class LReportFigures {
  public:
   virtual ~LReportFigures() = default;
   // Reads the figures through the connection; false when the read failed
-  // or was stopped (the figures are then not the book's).
+  // or was stopped (the figures are then not the book's). A read that met
+  // a sum out of the 64-bit range is done: true, with bTooLarge.
   virtual bool Read(LAppSQLDatabase* store) = 0;
+
+  bool bTooLarge = false;  // a sum left the 64-bit range: the read stopped there, no figures kept
 };
 
 class LReport {
@@ -131,18 +146,25 @@ class LReport {
   // Opens the journal of a drilled-down row; set by the report window
   // (without it a row opens nothing).
   LOpenReportJournal fnOpenJournal;
+  // Why the rows are not the whole report (kNone: they are), as the last
+  // GenerateRows or GenerateRowsFrom found. A report with a fault keeps no
+  // rows and counts nothing; it is not shown, printed, saved or sent.
+  LReportFault nFault = LReportFault::kNone;
 
   virtual ~LReport() { FreeReportRows(lstRows); }
   LReport(const LReport&) = delete;
   LReport& operator=(const LReport&) = delete;
 
-  // Appends the rows to the empty row list and sets the count.
-  virtual void GenerateRows() = 0;
+  // Appends the rows to the empty row list and sets the count; true when
+  // they are the whole report. False when a statement failed or a sum left
+  // the 64-bit range: nFault says which, and no rows are kept.
+  [[nodiscard]] virtual bool GenerateRows() = 0;
   // The figures of the report, not yet read, for a reader elsewhere; null
   // for a report that reads only in GenerateRows.
   virtual std::unique_ptr<LReportFigures> MakeFigures() const { return nullptr; }
-  // GenerateRows from figures of MakeFigures that were read.
-  virtual void GenerateRowsFrom(const LReportFigures&) {}
+  // GenerateRows from figures of MakeFigures whose Read returned true; true
+  // and false as there.
+  [[nodiscard]] virtual bool GenerateRowsFrom(const LReportFigures&) { return true; }
   // Acts on a double-clicked row (its cell texts, and the report's row when
   // the caller knows it, null otherwise); true when the caller must free
   // the rows, generate them again and refill the view.
@@ -162,6 +184,15 @@ class LReport {
   void SetPeriodSubtitle(const char* from, const char* to);
   // The amount in the document's money format.
   void Money(int64_t amount, char out[kShortTextSize]) const;
+  // Where GenerateRows and GenerateRowsFrom begin: no rows, no count, no
+  // fault.
+  void StartRows();
+  // Ends rows that cannot be whole: they go, the count is 0 and nFault
+  // says why; returns false for the generator to return.
+  bool FailRows(LReportFault fault);
+  // GenerateRows of a report with figures: reads them on the report's own
+  // connection, then lays out the rows from them (GenerateRowsFrom).
+  bool GenerateRowsReading(LReportFigures& figures);
 
  private:
   LReportRow* pLastRow = nullptr;  // the tail of lstRows while AddRow fills it

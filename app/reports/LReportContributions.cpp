@@ -1,5 +1,5 @@
-// The reading of the period's contributions shared by the category and
-// budget reports (LReportContributions.h): in one pass over the table, or
+// The reading of the period's contributions by the category report
+// (LReportContributions.h): in one pass over the table, or
 // over a long table in parts read side by side on connections of their own.
 // The statements are those of datastore/LCategoryContributions.h.
 #include "app/reports/LReportContributions.h"

@@ -1,6 +1,7 @@
 // What the report builders share: the reading of the period's
-// contributions (the rows that count in the category and budget sums, a
-// split transaction by its live lines), the period's dates as the
+// contributions over the whole table (the rows that count in the category
+// sums, a split transaction by its live lines; the budget report reads
+// those of its accounts alone, through the index), the period's dates as the
 // statements take them, the checked sums, and the name and key of a
 // drilled-down row. Each report's own statements and layout are in its
 // file (LCategoryReport.cpp, LPayeeReport.cpp, LAccountActivityReport.cpp,

@@ -226,6 +226,17 @@ void LReportViewWindow::OnTimer(int id) {
   if (id != kFillTimer || !hView) return;
   if (!bRowsBuilt) TakeReadFigures();
   if (!bRowsBuilt) return;
+  if (!bRowsWhole) {
+    // No rows in place of a report cut short: the list stays empty and
+    // says why.
+    DeleteAllListRows(kIdReportList);
+    arrListRows.clear();
+    SetStaticText(kIdReportCalculating, ReportFaultText(pReport->nFault));
+    ShowControl(kIdReportCalculating, true);
+    nSelectAfterFill = 0;
+    if (const int command = std::exchange(nWaitingCommand, 0)) OnCommand(command, 0);
+    return;
+  }
   if (pReport->nCount == 0 && !bFilled) {
     // Known only now that the window is open: it goes, and its caller says
     // that there is nothing to show. (Rows rebuilt after a change are shown
@@ -300,6 +311,11 @@ void LReportViewWindow::OnCommand(int command, int extraDetail) {
       // runs when they come (the last one given).
       if (!bRowsBuilt) {
         nWaitingCommand = command;
+        return;
+      }
+      // A report cut short is not put out as if it were whole.
+      if (!bRowsWhole) {
+        ShowMessageOk(hView, ReportFaultText(pReport->nFault), "Reports");
         return;
       }
       break;
@@ -400,7 +416,7 @@ bool LReportViewWindow::BuildRows(int waitMs) {
   std::unique_ptr<LReportFigures> figures = pReport->MakeFigures();
   LString path;
   if (!figures || !pReport->pProfile->pStore->GetPathForReaders(path)) {
-    pReport->GenerateRows();
+    bRowsWhole = pReport->GenerateRows();
     bRowsBuilt = true;
     return true;
   }
@@ -425,13 +441,15 @@ void LReportViewWindow::TakeReadFigures() {
     case LReportReader::kRead:
       arrListRows.clear();
       FreeReportRows(pReport->lstRows);
-      pReport->GenerateRowsFrom(*figures);
+      bRowsWhole = pReport->GenerateRowsFrom(*figures);
       bRowsBuilt = true;
       break;
     case LReportReader::kFailed:
+      // Read again here; a book that cannot be read here either makes a
+      // report that says so.
       arrListRows.clear();
       FreeReportRows(pReport->lstRows);
-      pReport->GenerateRows();
+      bRowsWhole = pReport->GenerateRows();
       bRowsBuilt = true;
       break;
     default:
@@ -445,7 +463,10 @@ void LReportViewWindow::OnFiguresRead() {
   SetTimer(kFillTimer, 0);
 }
 
-void LReportViewWindow::ShowCalculating(bool calculating) { ShowControl(kIdReportCalculating, calculating); }
+void LReportViewWindow::ShowCalculating(bool calculating) {
+  if (calculating) SetStaticText(kIdReportCalculating, "Calculating...");
+  ShowControl(kIdReportCalculating, calculating);
+}
 
 // ---- Saving ----
 
@@ -479,7 +500,8 @@ void RunReportView(LReport* report, LNativeView ownerView) {
   LReportViewWindow window(report);
   const bool built = window.BuildRows(kFilledWaitMs);
   ShowArrowCursor();
-  if (!built || report->nCount != 0) {
+  // A report cut short opens its window, which says why.
+  if (!built || report->nCount != 0 || !window.HasWholeRows()) {
     window.Run(ownerView, "ReportView", 130, 32, 117, 17);
     if (!window.bNothingToShow) return;
   }

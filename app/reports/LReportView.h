@@ -6,6 +6,10 @@
 // LReportOutput.h). RunReportView builds the report's rows and runs the
 // window modally; its caller frees the rows afterwards.
 //
+// A report cut short (a statement failed, a sum out of range:
+// LReport::nFault) shows no rows: the window says why over its empty list,
+// and print, preview, PDF, CSV, e-mail and fax refuse with that message.
+//
 // A report whose figures can be read elsewhere (LReport::MakeFigures) is
 // read on a worker over a connection of its own (LReportReader.h): when the
 // figures take longer than a moment the window shows at once with its title
@@ -34,7 +38,9 @@ constexpr int kIdReportList = 101;
 constexpr int kIdReportTitle = 111;
 constexpr int kIdReportSubtitle = 112;
 constexpr int kIdReportIcon = 113;
-constexpr int kIdReportCalculating = 114;  // "Calculating..." while the figures are read
+// "Calculating..." while the figures are read; why not, for a report cut
+// short.
+constexpr int kIdReportCalculating = 114;
 // Its commands (kCmdReport...) are in app/kit/LCommandIds.h.
 // The window's keys: its key translation, context menu shortcuts and
 // toolbar tool tips.
@@ -52,8 +58,10 @@ class LReportViewWindow : public LFrameWindow, public LTimerOwner {
   // the rows are built (the report's count tells whether there is
   // anything to show).
   bool BuildRows(int waitMs);
-  // The rows are the report's whole rows (not still being read).
+  // The rows are built (not still being read), whole or cut short.
   bool HasRows() const { return bRowsBuilt; }
+  // The rows are built and are the whole report.
+  bool HasWholeRows() const { return bRowsBuilt && bRowsWhole; }
   // The figures came after the window had opened and the report counted
   // nothing: the window ended itself, and its caller says so.
   bool bNothingToShow = false;
@@ -104,7 +112,8 @@ class LReportViewWindow : public LFrameWindow, public LTimerOwner {
   void ShowCalculating(bool calculating);
 
   LReportReader reader{[this] { OnFiguresRead(); }};
-  bool bRowsBuilt = false;   // the report's rows are whole
+  bool bRowsBuilt = false;   // the report's rows are built (not still being read)
+  bool bRowsWhole = false;   // and GenerateRows or GenerateRowsFrom found them whole
   bool bFilled = false;      // the list has been filled once
   int nWaitingCommand = 0;   // a command given before the rows were built; 0 none
   int nSelectAfterFill = 0;  // the row selected once the list is filled

@@ -8,7 +8,6 @@
 #include "app/settings/LFaxSettings.h"
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
-#include "toolkit/frame/LMainWindowServices.h"
 
 namespace {
 
@@ -39,8 +38,8 @@ void SetUpRememberBox(LWindow* w, const char* checkTitle, bool remember) {
     w->ShowControl(kIdPromptRemember, false);
   else if (checkTitle)
     w->SetButtonText(kIdPromptRemember, checkTitle);
-  // The help pages come with the program; Help shows when they can open.
-  w->ShowControl(kCmdHelp, GetMainWindowServices().openHelpTopic != nullptr);
+  // The help pages come with the program.
+  w->ShowControl(kCmdHelp, true);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "app/settings/LAddressChecks.h"
 #include "foundation/LPreferences.h"
-#include "toolkit/frame/LMainWindowServices.h"
+#include "services/LWebLinks.h"
 
 namespace {
 
@@ -46,15 +46,15 @@ void LFaxSettingsDialog::OnInitDialog() {
   GetCurrentUserProfileString("Fax", "Gateway", "", gateway);
   SetControlText(kIdFaxGateway, gateway);
   char url[kShortTextSize] = "";
-  auto make = GetMainWindowServices().makeWebPageURL;
-  if (!make || !make(url, kGatewaysPage)) url[0] = '\0';
+  MakeWebPageURL(url, kGatewaysPage);
   if (url[0])
     SetHyperLinkURL(this, kIdFaxGatewayLink, url);
   else  // no link to point at
     SetStaticText(kIdFaxExplanation,
                   "To send faxes you need an electronic gateway to send direct from your PC using email protocols.");
   ShowControl(kIdFaxGatewayLink, url[0] != '\0');
-  ShowControl(kCmdHelp, GetMainWindowServices().openHelpTopic != nullptr);
+  // The help pages come with the program.
+  ShowControl(kCmdHelp, true);
 }
 
 bool LFaxSettingsDialog::OnOK() {

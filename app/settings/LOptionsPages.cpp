@@ -11,7 +11,7 @@
 #include "foundation/LPreferences.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/frame/LMainWindow.h"
-#include "toolkit/frame/LStartupGate.h"
+#include "services/LStartupGate.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
 #include "toolkit/LMessageBox.h"
-#include "toolkit/frame/LStartupGate.h"
+#include "services/LStartupGate.h"
 
 // ---- The layout ----
 

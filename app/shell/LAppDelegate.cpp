@@ -24,7 +24,7 @@
 #include "platform/PlatformMainLoop.h"
 #include "services/LInstallation.h"
 #include "toolkit/LMessageBox.h"
-#include "toolkit/frame/LStartupGate.h"
+#include "services/LStartupGate.h"
 
 LAppDelegate* g_pAppDelegate = nullptr;
 bool InstallerLaunchFlag = false;
@@ -211,7 +211,7 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
   if (OpenBeforeDataFileCheck()) {
     pMainDialog = new MainDialog();
     if (pMainDialog->IsDataFileOpen()) {
-      pMainDialog->bStartWritesHeld = true;
+      pMainDialog->HoldStartWrites();
       return;
     }
     // Not opened: the start goes the usual way, after the check.
@@ -333,7 +333,7 @@ void LAppDelegate::ApplicationDidFinishLaunching() {
     return;
   }
   ShowMainWindow();
-  if (pMainDialog && pMainDialog->bStartWritesHeld) {
+  if (pMainDialog && pMainDialog->StartWritesHeld()) {
     // The check is watched from the event loop: the window answers the
     // user meanwhile.
     auto watch = [](EventLoopTimerRef, void* self) {

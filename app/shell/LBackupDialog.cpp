@@ -211,11 +211,13 @@ bool LBackupOptionsDialog::OnBackupOK() {
   return PerformBackup(this, destination, kind);
 }
 
-bool RunBackupDialog(LNativeView owner, const char* source) {
+bool RunBackupDialog(LNativeView owner, const char* source, LString* written) {
   LBackupOptionsDialog dialog(source);
   LDialogGenData data;
   data.Init("Back Up Data", 640, 287, BackupOptionsLayout, true);
-  return dialog.DoModalFromGenData(owner, &data);
+  const bool done = dialog.DoModalFromGenData(owner, &data);
+  if (done && written) *written = dialog.strWritten;
+  return done;
 }
 
 bool PerformBackup(LBackupOptionsDialog* dialog, const char* destination, int kind) {
@@ -250,7 +252,9 @@ bool PerformBackup(LBackupOptionsDialog* dialog, const char* destination, int ki
                      copy.bDiskFull ? "the disk is full, so " : "", copy.nFailures, folder.strPath.c_str());
     Ask(dialog->hView, kAlertStyleCritical, text.c_str(), "Backup", "OK");
   }
-  return copy.nResult == kTaskDone;
+  if (copy.nResult != kTaskDone) return false;
+  dialog->strWritten = folder.strPath.c_str();
+  return true;
 }
 
 // ---- Restore ----

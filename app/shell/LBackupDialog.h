@@ -67,6 +67,7 @@ class LBackupOptionsDialog : public LDialog {
   bool OnBackupOK();
 
   char szSource[kPathSize] = {};  // whole, as the Shared folder's path
+  LString strWritten;             // the dated folder the completed backup wrote; empty until one did
 };
 
 // The dialog's controls at the layout origin; the button row only when the
@@ -74,8 +75,8 @@ class LBackupOptionsDialog : public LDialog {
 void BackupOptionsLayout(LWindow* dialog, int x, int y, bool withButtons);
 
 // Runs the Back Up Data dialog over the owner; true when it ended with a
-// completed backup.
-bool RunBackupDialog(LNativeView owner, const char* source);
+// completed backup, whose dated folder goes to written when it is given.
+bool RunBackupDialog(LNativeView owner, const char* source, LString* written = nullptr);
 
 // Backs the dialog's source up into a dated folder in the destination.
 // False, with the dialog staying open, when the destination cannot be

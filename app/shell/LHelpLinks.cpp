@@ -3,8 +3,8 @@
 
 #include "app/kit/LCommandIds.h"
 #include "foundation/LSystemUtils.h"
+#include "services/LWebLinks.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
-#include "toolkit/frame/LMainWindowServices.h"
 
 void LHelpLinks::AddToHelpMenu(LWindow* window, const LHelpLink* links, int count) {
   pLinks = links;
@@ -14,10 +14,11 @@ void LHelpLinks::AddToHelpMenu(LWindow* window, const LHelpLink* links, int coun
   // A separator after the shell's items, then the links whose pages are
   // configured (a link that would open nothing is left out).
   bool separatorDue = LCocoaMenuImpl::getItemCount(help) > 0;
-  auto make = GetMainWindowServices().makeWebPageURL;
   for (int i = 0; i < nCount; ++i) {
     char url[kShortTextSize] = {};
-    if (!pLinks[i].szTitle || !pLinks[i].szTitle[0] || !make || !make(url, pLinks[i].szTopic) || !url[0]) continue;
+    if (!pLinks[i].szTitle || !pLinks[i].szTitle[0]) continue;
+    MakeWebPageURL(url, pLinks[i].szTopic);
+    if (!url[0]) continue;
     if (separatorDue) LCocoaMenuImpl::addSeparator(help);
     separatorDue = false;
     LCocoaMenuImpl::addItem(help, kCmdFirstHelpLink + i, pLinks[i].szTitle);
@@ -29,7 +30,7 @@ bool LHelpLinks::OpenLink(int command) const {
   if (!pLinks || index < 0 || index >= nCount) return false;
   // A page of the maker's web host; nothing opens while no host is set up.
   char url[kShortTextSize] = {};
-  auto make = GetMainWindowServices().makeWebPageURL;
-  if (make && make(url, pLinks[index].szTopic) && url[0]) OpenURL(url);
+  MakeWebPageURL(url, pLinks[index].szTopic);
+  if (url[0]) OpenURL(url);
   return true;
 }

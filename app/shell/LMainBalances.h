@@ -26,8 +26,6 @@ class LMainBalances {
   // Before the data file closes.
   void Closing();
 
-  LProfile& profile;                 // the main window's document
-  LMonthlyBalancesWatch monthCache;  // renews the month cache's mark when the data file closes
   // The month cache is whole, so the balances read from it are shown. False
   // while a book opened before its check has a cache that is not known
   // current (restored, upgraded, written by another program): its rebuild
@@ -35,4 +33,8 @@ class LMainBalances {
   // names alone and the register no balance. Also false after a rebuild
   // that failed.
   bool bMonthCacheWhole = true;
+
+ private:
+  LProfile& profile;                 // the main window's document
+  LMonthlyBalancesWatch monthCache;  // renews the month cache's mark when the data file closes
 };

@@ -62,11 +62,13 @@ class LMainTimers {
   // The first-run setup, then the start hints.
   void RunFirstRunStart();
 
-  LMainWindow& window;         // the main window the timers run for
-  LTimerOwner& clock;          // arms the timers
-  LExplorerBar& bar;           // the side panel (the schedules' hint)
-  LProfile& profile;           // the main window's document
-  LMainBalances& balances;     // the main window's month cache
-  LMainTimersHooks hooks;      // what the timers ask of the window
   bool bLoginPending = false;  // a password guards the data and no login has succeeded yet
+
+ private:
+  LMainWindow& window;      // the main window the timers run for
+  LTimerOwner& clock;       // arms the timers
+  LExplorerBar& bar;        // the side panel (the schedules' hint)
+  LProfile& profile;        // the main window's document
+  LMainBalances& balances;  // the main window's month cache
+  LMainTimersHooks hooks;   // what the timers ask of the window
 };

@@ -277,10 +277,11 @@ std::vector<std::string> LRegisterController::SelectedKeys(int list) {
 
 namespace {
 
-// Whether the transaction of a selected register row passes the test.
+// Whether the transaction of a selected register row of the window passes
+// the test.
 template <class Test>
-bool AnySelected(LRegisterController& lists, Test test) {
-  for (LVSelectedRowsIterator rows(&lists.window, kIdRegister); rows.IsValid(); rows.Next()) {
+bool AnySelected(LMainWindow& window, LRegisterController& lists, Test test) {
+  for (LVSelectedRowsIterator rows(&window, kIdRegister); rows.IsValid(); rows.Next()) {
     const LRegisterRow* row = lists.RegisterRowOfListRow(rows.GetRow());
     if (row && test(*row)) return true;
   }
@@ -290,15 +291,15 @@ bool AnySelected(LRegisterController& lists, Test test) {
 }  // namespace
 
 bool LRegisterController::SelectionHasReconciled() {
-  return AnySelected(*this, [](const LRegisterRow& row) { return row.bReconciled; });
+  return AnySelected(window, *this, [](const LRegisterRow& row) { return row.bReconciled; });
 }
 
 bool LRegisterController::SelectionHasBalancingEntry() {
-  return AnySelected(*this, [](const LRegisterRow& row) { return row.bBalancingEntry; });
+  return AnySelected(window, *this, [](const LRegisterRow& row) { return row.bBalancingEntry; });
 }
 
 bool LRegisterController::SelectionHasVoided() {
-  return AnySelected(*this, [](const LRegisterRow& row) { return row.bVoid; });
+  return AnySelected(window, *this, [](const LRegisterRow& row) { return row.bVoid; });
 }
 
 bool LRegisterController::IsSelectedTransactionSplit() {

@@ -102,10 +102,20 @@ class LRegisterController {
   // The keys in column 0 of the list's selected rows, in selection order.
   std::vector<std::string> SelectedKeys(int list);
 
-  LMainWindow& window;            // the main window the lists are in
-  LAmountListViewSorter& sorter;  // the sorter of both lists
-  LProfile& profile;              // the main window's document
-  LRegisterHooks hooks;           // what the lists ask of the window
+  // The transaction the running Edit command may change: the register's
+  // refresh then reads that transaction's rows alone when it kept its place
+  // (LRegisterModel::Reload). 0 for any other refresh.
+  int64_t nChangedKey = 0;
+
+ private:
+  LMainWindow& window;                             // the main window the lists are in
+  LAmountListViewSorter& sorter;                   // the sorter of both lists
+  LProfile& profile;                               // the main window's document
+  LRegisterHooks hooks;                            // what the lists ask of the window
+  LInvestmentListModel investmentModel{&profile};  // the investment list's rows as last filled
+  int nShownListID = 0;                            // the list RefreshTransactionList last showed, 0 before the first
+
+ public:
   // The register's rows as last filled.
   LRegisterModel registerModel{&profile};
   // The register list's texts: the list asks the model for the cells it shows.
@@ -117,10 +127,4 @@ class LRegisterController {
   // rest in the background; tests lower it to see that path on a small
   // book.
   int nRegisterRowsReadWhole = kRegisterRowsReadWhole;
-  LInvestmentListModel investmentModel{&profile};  // the investment list's rows as last filled
-  int nShownListID = 0;                            // the list RefreshTransactionList last showed, 0 before the first
-  // The transaction the running Edit command may change: the register's
-  // refresh then reads that transaction's rows alone when it kept its place
-  // (LRegisterModel::Reload). 0 for any other refresh.
-  int64_t nChangedKey = 0;
 };

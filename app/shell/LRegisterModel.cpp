@@ -199,19 +199,34 @@ bool LRegisterModel::LoadFrom(LDataStore* store, int account, const char* from, 
   Begin(store, account, from, to, splitLines);
   const uint64_t failuresBefore = store->nReadFailures;
   LRowReader reader(store, texts, splitLines);
-  // A missing account reads an empty cursor.
-  LTransactionRangeCursor rows(store, account > 0 ? account : -1, from, to, true);
-  for (; rows.bHasRow; rows.Next()) {
-    const bool first = arrRows.empty();
-    const int64_t amount = reader.Append(rows.query, arrRows);
-    // The balance before the first row comes from the book's balance after
-    // its transaction; the others follow from it.
-    if (first && !arrRows.empty()) ReadOpeningBalance(store, amount);
+  bool read = true;
+  if (!splitLines && account > 0 && IsMostOfTransactions(store, account, from, to)) {
+    // Most of the table: its rows are read in the order they are stored,
+    // then put in date and key order, one row a transaction.
+    LTransactionStoredOrderCursor rows(store, account, from, to);
+    for (; rows.bHasRow; rows.Next()) reader.Append(rows.query, arrRows);
+    read = !rows.query.Failed();
+    std::sort(arrRows.begin(), arrRows.end(), [this](const LRegisterRow& a, const LRegisterRow& b) {
+      const int date = std::strcmp(texts.Get(a.nDate), texts.Get(b.nDate));
+      return date != 0 ? date < 0 : a.nKey < b.nKey;
+    });
+    if (!arrRows.empty()) ReadOpeningBalance(store, arrRows.front().nAmount);
+  } else {
+    // A missing account reads an empty cursor.
+    LTransactionRangeCursor rows(store, account > 0 ? account : -1, from, to, true);
+    for (; rows.bHasRow; rows.Next()) {
+      const bool first = arrRows.empty();
+      const int64_t amount = reader.Append(rows.query, arrRows);
+      // The balance before the first row comes from the book's balance
+      // after its transaction; the others follow from it.
+      if (first && !arrRows.empty()) ReadOpeningBalance(store, amount);
+    }
+    read = !rows.query.Failed();
   }
   ComputeBalances(0);
   IndexKeys();
   stamp = store->ChangeStamp();
-  return !rows.query.Failed() && store->nReadFailures == failuresBefore;
+  return read && store->nReadFailures == failuresBefore;
 }
 
 bool LRegisterModel::LoadEnds(int account, const char* from, const char* to, bool splitLines, int rowsAtEachEnd,

@@ -93,12 +93,17 @@ class LSidePanel {
   // they do not; true then, with the new dates in from and to.
   bool WidenPeriod(const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize]);
 
+ private:
   LMainWindow& window;    // the main window the panel and selectors are in
   LExplorerBar& bar;      // the side panel control
   LProfile& profile;      // the main window's document
   LSidePanelHooks hooks;  // what the panel asks of the window
+
+ public:
   // The accounts of the selector and the side panel as last read.
   LAccountsModel accountsModel{&profile};
+
+ private:
   // The account key of each side-panel account item: the item of index i
   // sends kFirstPanelAccountCommand + i.
   std::vector<int> arrPanelAccountKeys;

@@ -1,7 +1,7 @@
 // The main window's construction, initialisation and layout, the start's
 // held writes, the following of a writing window's writes, the methods
-// that tie its parts together, and the import and download commands, whose
-// work is in app/import and app/online (MainDialog.h).
+// that tie its parts together, and the calls of the import and download
+// commands, whose work is in app/import and app/online (MainDialog.h).
 #include "app/shell/MainDialog.h"
 
 #include <algorithm>
@@ -12,14 +12,12 @@
 #include "app/import/LImportCommands.h"
 #include "app/kit/LAmountColumnTitles.h"
 #include "app/kit/LKeyBindingTables.h"
-#include "app/import/LCSVMatchDialogs.h"
-#include "app/import/LImportDialog.h"
-#include "app/online/LInstitutionPrompts.h"
 #include "app/online/LRetrieveCommand.h"
 #include "app/online/LRetrieveTransactions.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/reports/LReportReader.h"
 #include "app/shell/LAppDelegate.h"
+#include "app/shell/LProductCommands.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
@@ -28,9 +26,9 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LSystemUtils.h"
 #include "foundation/LThread.h"
+#include "services/LUsageCounts.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
-#include "toolkit/frame/LMainWindowServices.h"
 
 LSignalObject* g_pQuitSignal = nullptr;
 
@@ -96,9 +94,19 @@ namespace {
 
 int Round(double x) { return static_cast<int>(x + 0.5); }
 
+// The register's width at its narrowest, in character cells: the check
+// boxes, the date, the number's title, three figures of ten digits, and the
+// payee, category and note cut to a few letters.
+constexpr double kListFloorCells = 62;
+// The side panel's narrowest, in character cells: a balance of ten digits
+// after the first letters of its account's name.
+constexpr double kPanelFloorCells = 28;
+
 }  // namespace
 
 MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
+  FillProductPage(*this);
+  LoadUsageCounts();
   profile.OpenDatabase("Pursewell");
   balances.Opened();
   WatchBookWrites();
@@ -282,12 +290,19 @@ void MainDialog::Relayout(int W, int H) {
   int t = y + h + Round(0.59 * ch);
   int bottom = H - Round(0.59 * ch);
   // The side panel wide enough for its titles and actions, but never more
-  // than half the window.
+  // than half the window. On a narrow window (a small screen, a large
+  // scale) it leaves the list the room its columns take at their narrowest
+  // (the dates, the number, three figures, the texts cut), down to a width
+  // at which its items still show their balances after the start of their
+  // names (the panel cuts names and long actions first).
   int panelLeft = Round(2 * cw) - 10;
   int panelWidth = std::max(Round(40 * cw) + 20, std::min(explorerBar.nIdealWidth, W / 2));
+  const int listGap = Round(1.25 * cw);
+  const int panelRoom = W - 10 - panelLeft - listGap - Round(kListFloorCells * cw);
+  if (panelWidth > panelRoom) panelWidth = std::max(Round(kPanelFloorCells * cw) + 20, panelRoom);
   MoveControl(kIdSidePanel, panelLeft, t, panelWidth, bottom - t);
   explorerBar.ApplyContentSize();
-  int lx = panelLeft + panelWidth + Round(1.25 * cw);
+  int lx = panelLeft + panelWidth + listGap;
   ResizeListView(nListID, lx, t, W - 10 - lx, bottom - t);
 }
 
@@ -389,7 +404,7 @@ bool MainDialog::ShowDatesInRegister(const char* first, const char* last, char f
 
 void MainDialog::ShowFirstData() {
   if (IsPasswordEnabled()) {
-    AskLoginFirst();
+    timers.AskLoginFirst();
     return;
   }
   // A book opened before its check may hold a month cache that is not
@@ -434,14 +449,15 @@ LImportCommandArgs MainDialog::ImportArgs() {
   args.pDocument = &profile;
   args.hParent = hView;
   args.nAccount = nAccountID;
-  args.fnReviewStatement = [this](LString* statement) {
-    return RunWindow(RunImportDialog, 0, -1, nullptr, nullptr, statement, true);
+  args.fnRunWindow = [this](LShellWindow window, LShellWindowArgs& windowArgs) {
+    const bool answer = RunWritingWindow(window, windowArgs);
+    // The window paints itself over the closed window at once, before the
+    // import gives its memory back and the book is read again.
+    PaintNow();
+    return answer;
   };
-  args.fnImportCSV = [this](const char* path) { return RunWindow(RunCSVMatchDialog, 0, -1, path); };
-  args.fnRefresh = [this] {
-    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
-  };
-  args.pOutcome = &importOutcome;
+  // The import wrote the current balances of its accounts with its rows.
+  args.fnRefresh = [this] { RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled); };
   args.fnShowDates = [this](const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize]) {
     return ShowDatesInRegister(first, last, from, to);
   };
@@ -454,17 +470,12 @@ bool MainDialog::ImportStatementText(LString&& text) { return ::ImportStatementT
 
 void MainDialog::ImportCSVFile() { ::ImportCSVFile(ImportArgs()); }
 
-void MainDialog::ReleaseImportMemory() { ::ReleaseImportMemory(&profile); }
-
 void MainDialog::OnRetrieveTransactions() {
   if (!IsAccountSelected(this)) return;
   LRetrieveCommandArgs args;
   args.pDocument = &profile;
   args.hParent = hView;
   args.nAccount = nAccountID;
-  args.fnRestoreInstitutions = [this](LFinancialInstitutionsTable& institutions) {
-    return PromptRestoreInstitutions(institutions, hView);
-  };
   args.fnRetrieve = [this](const char* accountKey) { return RetrieveTransactions(accountKey); };
   args.fnEditAccount = [this] { return OnAccountInformation(); };
   RunRetrieveTransactionsCommand(args);
@@ -473,7 +484,9 @@ void MainDialog::OnRetrieveTransactions() {
 bool MainDialog::RetrieveTransactions(const char* accountKey) {
   if (ParseInt64(accountKey) != nAccountID) return false;
   bool editAccount = false;
-  RunWindow(RunRetrieveTransactions, 0, -1, nullptr, &editAccount);
+  LShellWindowArgs args;
+  args.pEditAccount = &editAccount;
+  RunWindowAndRefresh(RunRetrieveTransactions, args);
   return editAccount;
 }
 

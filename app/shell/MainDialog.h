@@ -15,14 +15,15 @@
 // the window fills: the transaction lists (LRegisterController.h), the side
 // panel and selectors (LSidePanel.h), the month cache and balances
 // (LMainBalances.h), and the timers, start hints and login
-// (LMainTimers.h). Its own files: this header and MainDialog.cpp
+// (LMainTimers.h); callers use the parts directly, and the window's own
+// state is private, read through its accessors. Its own files: this header and MainDialog.cpp
 // (construction, layout, the start's held writes, following a writing
 // window, and the methods that tie the parts together), the command table
 // and menus (MainDialogCommands.cpp), the data commands
-// (MainDialogData*.cpp) and Find (MainDialogFind.cpp). The statement
-// imports and Retrieve Transactions are the main window's calls of
-// app/import/LImportCommands.h and app/online/LRetrieveCommand.h with what
-// they need (MainDialog.cpp).
+// (MainDialogData*.cpp) and Find (MainDialogFind.cpp). A statement import
+// is one call of app/import/LImportCommands.h, which runs from the file to
+// the write; Retrieve Transactions calls app/online/LRetrieveCommand.h
+// (MainDialog.cpp).
 #pragma once
 #include <string>
 #include <vector>
@@ -108,19 +109,55 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void Relayout(int width, int height) override;
   using LMainWindow::Relayout;
 
-  LHelpLinks helpLinks;
+  // ---- What the window shows, read by its commands' helpers and the
+  // program; the window alone changes it ----
+  int AccountID() const { return nAccountID; }
+  bool IsInvestmentAccount() const { return bInvestmentAccount; }
+  int ListID() const { return nListID; }
+  bool ShowsSplitLines() const { return bShowSplits; }
+  // Find's last text, the row of its last match (-1 none) and whether Find
+  // Next may go on.
+  const char* FindText() const { return szFindText; }
+  int FindRow() const { return nFindRow; }
+  bool CanFindNext() const { return bFindNext; }
+  // The window was opened on the book before its check answered (the
+  // application delegate holds the start's writes until then).
+  bool StartWritesHeld() const { return bStartWritesHeld; }
+  void HoldStartWrites() { bStartWritesHeld = true; }
+
+ private:
+  LHelpLinks helpLinks;                  // the Help menu's extra links
   int nAccountID = 0;                    // key of the selected account; 0 none
   bool bInvestmentAccount = false;       // the selected account is an investment account
-  LProfile profile;                      // the document with the open data file
   int nFindRow = 0;                      // row of the last match of Find
   char szFindText[kShortTextSize] = {};  // text of the last Find
   bool bFindNext = false;                // Find Next is possible
-  LExplorerBar explorerBar;              // the side panel, control 101
   bool bOnlineAccess = false;            // online access of the selected account
   bool bShowSplits = false;              // the register shows one row per split line
   int nListID = kIdRegister;             // the visible transaction list
+  // The window was opened on the book before its check answered: the
+  // start's writes (the due schedules, the protection of old text fields)
+  // and the messages of failed reads wait for RunHeldStartWrites.
+  bool bStartWritesHeld = false;
+  std::vector<std::string> arrHeldMessages;  // failed reads' messages while held
+  // Where the book stood when the window read it at the start: the start's
+  // writes and the install's data steps that come after the check are
+  // seen against it.
+  LDataChangeStamp stampOfFirstData;
+  // The windows running over the main window that may write the book (the
+  // windows of RunWindow, the import's, the accounts list): while any runs,
+  // each write committed on the book's connection, also one of a window
+  // opened from another (a journal opened from a report), has the main
+  // window read the book again once the writes pause (FollowBookWrites),
+  // so that its balances never wait for the windows to close.
+  int nWritingWindowsRunning = 0;
+  // Where the book stood when FollowBookWrites last read it.
+  LDataChangeStamp stampFollowed;
 
-  // ---- The window's parts ----
+ public:
+  // ---- The window's parts, which callers use directly ----
+  LProfile profile;          // the document with the open data file
+  LExplorerBar explorerBar;  // the side panel, control 101
   // The month cache and the accounts' current balances.
   LMainBalances balances{profile};
   // The register and the investment list.
@@ -148,24 +185,25 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Data commands wait for the login: true (and a message) while they must.
   bool RefuseWhileLocked(int command);
 
+  // ---- The product's part around the window's life and its pages
+  // (LProductCommands.cpp) ----
+  bool IsPageCommandAvailable(int command) const override;
+  void OnFrameCreated() override;
+  void OnFrameShown() override;
+  void OnThanksTimer() override;
+  void OnClosing() override;
+  void OnFrameClosed() override;
+
   // ---- The transaction lists (LRegisterController) ----
   // Shows the list that fits the selected account and fills it, the whole
   // register at once.
   void RefreshTransactionList();
   void FillInvestmentList() { registerController.FillInvestmentList(nAccountID); }
-  // Waits for the register's rows still being read and shows them: before
-  // a command, a sort or a find that needs every row.
-  void FinishRegisterRows() { registerController.FinishRegisterRows(); }
   // Tests on the transactions of the selected register rows.
   bool SelectionHasReconciled() { return registerController.SelectionHasReconciled(); }
   bool SelectionHasBalancingEntry() { return registerController.SelectionHasBalancingEntry(); }
   bool SelectionHasVoided() { return registerController.SelectionHasVoided(); }
   bool IsSelectedTransactionSplit() { return !bInvestmentAccount && registerController.IsSelectedTransactionSplit(); }
-  // The register row of the model that the list's row shows; null when
-  // none (the list may be sorted otherwise than the model).
-  const LRegisterRow* RegisterRowOfListRow(int listRow) { return registerController.RegisterRowOfListRow(listRow); }
-  // The keys in column 0 of the list's selected rows, in selection order.
-  std::vector<std::string> SelectedKeys(int list) { return registerController.SelectedKeys(list); }
 
   // ---- The selectors and the side panel (LSidePanel) ----
   // Fills the account selector and keeps its account selected (the first
@@ -182,20 +220,12 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void UpdateLastReconciledText() { sidePanel.UpdateLastReconciledText(nAccountID); }
   // Sets the date pickers from the period selector.
   void ApplyPeriod();
-  // The period selector's choice is kept for the next start.
-  void RememberPeriod() { sidePanel.RememberPeriod(); }
   // The register shows the dates first to last ("YYYY-MM-DD"): when its
   // period does not cover them it widens to (a custom period) and the list
   // is read again; true then, with the new dates in from and to.
   bool ShowDatesInRegister(const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize]);
 
   // ---- The start (MainDialog.cpp) and its timers (LMainTimers) ----
-  // The end of OnInitDialog: the login timer when the data file holds a
-  // password; otherwise the first data, then the first-run timer or the
-  // start hints.
-  void ShowFirstData();
-  // Locks the window's data commands and arms the login timer (RunLogin).
-  void AskLoginFirst() { timers.AskLoginFirst(); }
   bool IsPasswordEnabled() { return timers.IsPasswordEnabled(); }
   void ScheduleStartHints() { timers.ScheduleStartHints(); }
   void RunLogin() { timers.RunLogin(); }
@@ -206,50 +236,18 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void FindInvestment();
   void OnFindNext();
 
-  // The window was opened on the book before its check answered: the
-  // start's writes (the due schedules, the protection of old text fields)
-  // and the messages of failed reads wait for RunHeldStartWrites.
-  bool bStartWritesHeld = false;
-  std::vector<std::string> arrHeldMessages;  // failed reads' messages while held
-  // Where the book stood when the window read it at the start: the start's
-  // writes and the install's data steps that come after the check are
-  // seen against it.
-  LDataChangeStamp stampOfFirstData;
   // The check of the book answered that it is sound: the month cache is
   // made whole when the install's data steps left it stale, the start's
   // writes run, the held messages show and the window shows what the
   // writes and the install's data steps changed.
   void RunHeldStartWrites();
-  // The one-time protection of old plain text fields (UpdatePack).
-  void ProtectOldTextFieldsOnce();
   // LWindow's message, held while the start's writes are.
   void ShowErrorMessage(const char* text);
-  // The windows running over the main window that may write the book (the
-  // windows of RunWindow, the accounts list): while any runs, each
-  // write committed on the book's connection, also one of a window opened
-  // from another (a journal opened from a report), has the main window
-  // read the book again once the writes pause (FollowBookWrites), so
-  // that its balances never wait for the windows to close.
-  int nWritingWindowsRunning = 0;
-  // Where the book stood when FollowBookWrites last read it.
-  LDataChangeStamp stampFollowed;
-  // What the last statement import wrote: RunWindow hands it to the window
-  // it runs, the import commands read it afterwards.
-  LImportOutcome importOutcome;
-  // Has the book's connection tell the window of its writes (after each
-  // open of the data file).
-  void WatchBookWrites();
-  // The list, the side panel and the last-reconciled text read again while
-  // a writing window runs, when the book changed since they were read.
-  void FollowBookWrites();
   // ---- Data commands (MainDialogData*.cpp): backup and restore, register
   // edits, the dialogs, lists and reports, adding, deleting and clearing.
   // Back Up Data (2016) and Restore Data (2017).
   void OnBackUpData();
   void OnRestoreData();
-  // After the database is opened again: the month cache of the book, which
-  // may be a restored one, made whole or its balances withheld.
-  void TakeUpRestoredMonthCache();
   // Add (3004), Delete (3017) and the register's check boxes (3015).
   void OnAddTransaction();
   void AddTransaction();
@@ -300,18 +298,12 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // MainDialogData.h).
   void RefreshAfterDataChange(unsigned parts);
   // Runs a window of an app folder (RunPayeesWindow, RunBudgetsWindow, ...)
-  // with the selected account, the record and the period. When the window answers that the
-  // book changed, or the book changed while it ran whatever its answer (a
-  // row written, then removed again by Cancel), the balances, the list and
-  // the side panel are brought up to date. The window's answer.
-  // editAccount, when given, is set by a window that asks for the account
-  // dialog afterwards (the statement download).
-  // statement, when given, goes to the import review, which takes it over.
-  // With releaseImportMemory, the window paints itself over the closed
-  // windows at once, then gives the import's memory back
-  // (ReleaseImportMemory), then shows the book again.
-  bool RunWindow(LShellWindow window, int record = 0, int presetType = -1, const char* input = nullptr,
-                 bool* editAccount = nullptr, LString* statement = nullptr, bool releaseImportMemory = false);
+  // with the selected account, the record and the period. When the window
+  // answers that the book changed, or the book changed while it ran
+  // whatever its answer (a row written, then removed again by Cancel), the
+  // balances, the list and the side panel are brought up to date. The
+  // window's answer.
+  bool RunWindow(LShellWindow window, int record = 0, int presetType = -1);
   // ---- Retrieve Transactions (LRetrieveCommand.h; MainDialog.cpp) ----
   // Command 3009 over the selected account: the institutions' digest
   // checked (a restore offered when it changed), then downloads while the
@@ -323,9 +315,10 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Asks whether to set up the missing online-banking value now; true for
   // "Set Up Now".
   bool AskSetUpOnlineField(const char* label);
-  // ---- Statement imports (LImportCommands.h; MainDialog.cpp) ----
+  // ---- Statement imports (LImportCommands.h; MainDialog.cpp): each a
+  // single call of the import, which runs its path to the end ----
   // Import from OFX/QFX file: the open panel (".ofx" and ".qfx" in any
-  // letter case), the file's text to ImportStatementText.
+  // letter case), the file's text to the import review.
   void ImportOFXFile();
   // The import review of OFX statement text (a file's) over the selected
   // account; true when the user imported. The review stores the account's
@@ -333,12 +326,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // empty.
   bool ImportStatementText(LString&& text);
   // Import from CSV file: the open panel, then the field matching of the
-  // account's kind; the window is brought up to date whatever it did.
+  // account's kind; the window shows the book again when it changed.
   void ImportCSVFile();
-  // After an import: the memory the review and the writes took goes back to
-  // the system (the connection's unused cache, its map of the file, the
-  // allocator's free room).
-  void ReleaseImportMemory();
   // ---- End of the data commands.
 
  private:
@@ -347,6 +336,35 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   LSidePanelHooks SidePanelHooks();
   LMainTimersHooks TimersHooks();
   // What the import commands need: the document, the view, the selected
-  // account and the windows they run.
+  // account, how their windows run over this one and what shows the book
+  // again.
   LImportCommandArgs ImportArgs();
+  // Runs the window over this one with args, after filling in what every
+  // such window gets (the book, the view, the selected account, the period
+  // shown, the online set-up question); the window's writes are followed
+  // while it runs (FollowBookWrites). The window's answer; nothing is shown
+  // again here.
+  bool RunWritingWindow(LShellWindow window, LShellWindowArgs& args);
+  // RunWritingWindow, then the book shown again when it changed (RunWindow's
+  // rule). The window's answer.
+  bool RunWindowAndRefresh(LShellWindow window, LShellWindowArgs& args);
+
+  // The end of OnInitDialog: the login timer when the data file holds a
+  // password; otherwise the first data, then the first-run timer or the
+  // start hints.
+  void ShowFirstData();
+  // The prompt and the first search of Find over the list. A failure names
+  // the account searched in a sentence of its own when one is given.
+  void RunFind(int list, const char* title, const char* failure, const char* account = nullptr);
+  // The one-time protection of old plain text fields (UpdatePack).
+  void ProtectOldTextFieldsOnce();
+  // After the database is opened again: the month cache of the book, which
+  // may be a restored one, made whole or its balances withheld.
+  void TakeUpRestoredMonthCache();
+  // Has the book's connection tell the window of its writes (after each
+  // open of the data file).
+  void WatchBookWrites();
+  // The list, the side panel and the last-reconciled text read again while
+  // a writing window runs, when the book changed since they were read.
+  void FollowBookWrites();
 };

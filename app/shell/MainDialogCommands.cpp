@@ -3,7 +3,10 @@
 // with the handler it runs, and the handlers that only open a window of
 // another app folder; the enable states of menus and side panel; the
 // register's context menu, the account drop-down menu, the tray menu, the
-// window's key table and key translation, and the Settings sheet.
+// window's key table and key translation, and the Settings sheet. The
+// product's commands (the maker's pages of the Help menu, the share links,
+// the related tools, the version check, the suite and the notifications)
+// call the product services by name (LProductCommands.h).
 #include <iterator>
 
 #include "app/kit/LKeyBindingTables.h"
@@ -14,8 +17,15 @@
 #include "app/settings/LOptionsPages.h"
 #include "app/transactions/LCategoriesWindow.h"
 #include "app/transactions/LPayeesWindow.h"
+#include "app/shell/LProductCommands.h"
 #include "app/shell/MainDialog.h"
 #include "app/shell/MainDialogData.h"
+#include "services/LPushNotifications.h"
+#include "services/LRelatedPrograms.h"
+#include "services/LRelatedProgramsWindows.h"
+#include "services/LServiceWindows.h"
+#include "services/LSuiteCatalogue.h"
+#include "services/LSuiteDialog.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/frame/LPopupMenu.h"
 
@@ -46,8 +56,8 @@ constexpr const char kLoginFirst[] = "Please log in to Pursewell before you use 
 struct LSelectionState {
   explicit LSelectionState(MainDialog* window)
       : account(window->GetPullDownSelection(kIdAccountSelector) >= 0 && !window->timers.bLoginPending),
-        selected(window->GetListSelectedCount(window->nListID)),
-        rows(window->GetListRowCount(window->nListID)),
+        selected(window->GetListSelectedCount(window->ListID())),
+        rows(window->GetListRowCount(window->ListID())),
         reconciled(window->SelectionHasReconciled()),
         balancing(window->SelectionHasBalancingEntry()),
         voided(window->SelectionHasVoided()) {}
@@ -67,6 +77,17 @@ void AddContextItem(LPopupMenu& menu, int command, const char* title) {
 
 // A command table row's mark of a command that acts on the register's rows.
 constexpr bool kActsOnRows = true;
+
+// The rows of the commands that open the maker's page on one of its hosts
+// and of the push-notification info bar's commands.
+template <int command>
+void OpenMakerPageOf(MainDialog&) {
+  OpenMakerPage(command);
+}
+template <int command>
+void NotificationCommand(MainDialog&) {
+  GetPushNotificationClient().OnCommand(command);
+}
 
 }  // namespace
 
@@ -156,15 +177,47 @@ const LMainCommand kMainCommands[] = {
     {kCmdPeriodDatesChanged,
      [](MainDialog& w) {
        w.SelectPullDownItem(kIdPeriodSelector, kPeriodCustom);
-       w.RememberPeriod();
+       w.sidePanel.RememberPeriod();
        w.RefreshTransactionList();
      }},
     {kCmdPeriodSelected,
      [](MainDialog& w) {
-       w.RememberPeriod();
+       w.sidePanel.RememberPeriod();
        w.ApplyPeriod();
        w.RefreshTransactionList();
      }},
+    // The product's commands (LProductCommands.h): the Help menu's pages of
+    // the maker, the toolbar's Share menu, the suite and the info bar's
+    // notification.
+    {kCmdProductPage, OpenMakerPageOf<kCmdProductPage>},
+    {kCmdSupportPage, OpenMakerPageOf<kCmdSupportPage>},
+    {kCmdBusinessPage, OpenMakerPageOf<kCmdBusinessPage>},
+    {kCmdForumPage, OpenMakerPageOf<kCmdForumPage>},
+    {kCmdLikeOnFacebook, OpenMakerPageOf<kCmdLikeOnFacebook>},
+    {kCmdShareLike, OpenMakerPageOf<kCmdShareLike>},
+    {kCmdFollowOnTwitter, OpenMakerPageOf<kCmdFollowOnTwitter>},
+    {kCmdSendSuggestion, [](MainDialog&) { OpenSuggestionPage(""); }},
+    {kCmdSendBugReport, [](MainDialog&) { OpenBugReportPage(); }},
+    {kCmdCompanyHomePage, [](MainDialog&) { OpenCompanyHomePage(); }},
+    {kCmdNewsletter, [](MainDialog&) { OpenNewsletterCommand(); }},
+    {kCmdInstallRelatedTools,
+     [](MainDialog& w) {
+       if (GetRelatedProgramCount() > 0) RunRelatedToolsWizard(w.hView);
+     }},
+    {kCmdCheckForUpdates, [](MainDialog& w) { CheckForUpdates(w.hView); }},
+    {kCmdToolbarSuite,
+     [](MainDialog& w) {
+       if (SuiteOffersOtherPrograms()) RunSuiteDialog(w.hView, "Business");
+     }},
+    {kCmdShareTwitter, [](MainDialog& w) { ShareProductPageByTweet(w); }},
+    // No application id with the social network, no page of its own on the
+    // professional one: nothing to share there (the menu leaves them out).
+    {kCmdShareFacebook, [](MainDialog&) {}},
+    {kCmdShareLinkedIn, [](MainDialog&) {}},
+    {kCmdShowNotification, NotificationCommand<kCmdShowNotification>},
+    {kCmdNotificationButton1, NotificationCommand<kCmdNotificationButton1>},
+    {kCmdNotificationButton2, NotificationCommand<kCmdNotificationButton2>},
+    {kCmdNotificationClose, NotificationCommand<kCmdNotificationClose>},
 };
 const int kMainCommandCount = static_cast<int>(std::size(kMainCommands));
 
@@ -201,7 +254,7 @@ bool MainDialog::RefuseWhileLocked(int command) {
 void MainDialog::OnCommand(int command, int extraDetail) {
   if (RefuseWhileLocked(command)) return;
   if (const LMainCommand* row = FindMainCommand(command)) {
-    if (row->actsOnRows) FinishRegisterRows();
+    if (row->actsOnRows) registerController.FinishRegisterRows();
     row->handle(*this);
     return;
   }

@@ -41,9 +41,13 @@ void MainDialog::OnBackUpData() {
   GetUserDatabasePath(path);
   char folder[kPathSize];
   PathGetFolder(folder, sizeof folder, path);
-  if (!RunBackupDialog(hView, folder)) return;
+  LString written;
+  if (!RunBackupDialog(hView, folder, &written)) return;
   SetProfileString("Setting", "LastBackup", StringPrintf("%d", static_cast<int>(::time(nullptr))).c_str());
-  LMessageBox box(hView, "The data was backed up successfully.", "Backup");
+  // The message's first sentence as it always was; the folder follows it.
+  const LString text =
+      StringPrintf("The data was backed up successfully.\n\nThe backup is in the folder \"%s\".", written.c_str());
+  LMessageBox box(hView, text.c_str(), "Backup");
   box.style = kAlertStyleInformational;
   box.Show();
 }
@@ -77,7 +81,7 @@ void MainDialog::TakeUpRestoredMonthCache() {
   // (RunHeldStartWrites).
   const bool whole = balances.TakeMarkedCache();
   if (!whole && IsPasswordEnabled()) {
-    AskLoginFirst();
+    timers.AskLoginFirst();
   } else if (!whole && !bStartWritesHeld) {
     if (!balances.RebuildWhenStale()) ShowErrorMessage(kMonthCacheNotRebuilt);
   }
@@ -85,41 +89,38 @@ void MainDialog::TakeUpRestoredMonthCache() {
   balances.Opened();
 }
 
-bool MainDialog::RunWindow(LShellWindow window, int record, int presetType, const char* input, bool* editAccount,
-                           LString* statement, bool releaseImportMemory) {
+bool MainDialog::RunWindow(LShellWindow window, int record, int presetType) {
   LShellWindowArgs args;
+  args.nRecord = record;
+  args.nPresetType = presetType;
+  return RunWindowAndRefresh(window, args);
+}
+
+bool MainDialog::RunWritingWindow(LShellWindow window, LShellWindowArgs& args) {
   args.pDocument = &profile;
   args.hParent = hView;
   args.nAccount = nAccountID;
-  args.nRecord = record;
-  args.nPresetType = presetType;
-  args.pszInput = input;
-  args.pStatement = statement;
-  args.pImportOutcome = &importOutcome;
   args.fnAskSetUpOnlineField = [this](const char* label) { return AskSetUpOnlineField(label); };
-  args.pEditAccount = editAccount;
+  args.fnShowDates = [this](const char* first, const char* last, char from[kShortTextSize], char to[kShortTextSize]) {
+    return ShowDatesInRegister(first, last, from, to);
+  };
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);
   FormatDate(GetDateTime(kIdEndDate), args.szTo);
+  ++nWritingWindowsRunning;
+  const bool answer = window(args);
+  --nWritingWindowsRunning;
+  return answer;
+}
+
+bool MainDialog::RunWindowAndRefresh(LShellWindow window, LShellWindowArgs& args) {
   // A window may write and answer that nothing changed: Cancel after the
   // transaction dialog's Split removes the row that Split wrote, which the
   // list may already show (FollowBookWrites). The book's own stamp decides.
   const LDataChangeStamp before = profile.pStore ? profile.pStore->ChangeStamp() : LDataChangeStamp{};
-  ++nWritingWindowsRunning;
-  const bool changed = window(args);
-  --nWritingWindowsRunning;
-  const bool bookChanged = changed || (profile.pStore && !(profile.pStore->ChangeStamp() == before));
-  if (releaseImportMemory) {
-    PaintNow();
-    ReleaseImportMemory();
-  }
-  if (bookChanged) {
-    // After an import the refill reads without the map (the count of a long
-    // register's rows reads an index spread over the whole book).
-    const LFileMapPause mapPause(releaseImportMemory ? profile.pStore : nullptr);
-    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
-  }
-  // The pages the refill read go back too (the register's worker reads
-  // over a connection of its own).
-  if (releaseImportMemory && bookChanged) ReleaseImportMemory();
-  return changed;
+  const bool answer = RunWritingWindow(window, args);
+  // The current balances are not worked out again: every writer of the book
+  // wrote those of its accounts in its own write transaction.
+  if (answer || (profile.pStore && !(profile.pStore->ChangeStamp() == before)))
+    RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
+  return answer;
 }

@@ -52,7 +52,7 @@ void MainDialog::OnClearedChanged() {
   const int rows = GetListRowCount(kIdRegister);
   std::vector<std::pair<std::string, bool>> marks;
   for (int row = 0; row < rows; ++row) {
-    const LRegisterRow* shown = RegisterRowOfListRow(row);
+    const LRegisterRow* shown = registerController.RegisterRowOfListRow(row);
     const bool checked = IsListRowChecked(kIdRegister, row);
     if (!shown || checked == shown->bCleared) continue;
     const std::string key = std::to_string(shown->nKey);
@@ -71,7 +71,7 @@ void MainDialog::OnClearedChanged() {
   // Every box shows its transaction's stored mark: the new one, or the old
   // one again after a failure.
   for (int row = 0; row < rows; ++row) {
-    const LRegisterRow* shown = RegisterRowOfListRow(row);
+    const LRegisterRow* shown = registerController.RegisterRowOfListRow(row);
     if (shown && IsListRowChecked(kIdRegister, row) != shown->bCleared)
       SetListRowChecked(kIdRegister, row, shown->bCleared);
   }
@@ -84,9 +84,9 @@ void MainDialog::DeleteSelectedTransactions() {
     return;
   LTransactionsTable transactions(profile.pStore);
   int deleted = 0, splitsKept = 0;
-  if (!transactions.DeleteTransactions(SelectedKeys(kIdRegister), &deleted, &splitsKept)) {
+  if (!transactions.DeleteTransactions(registerController.SelectedKeys(kIdRegister), &deleted, &splitsKept)) {
     ShowStyledMessage(hView, "Delete failed", "The selected transactions could not be deleted.", kAlertStyleCritical);
-    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+    RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
     return;
   }
   if (splitsKept > 0) {
@@ -97,7 +97,7 @@ void MainDialog::DeleteSelectedTransactions() {
                             "transaction amounts may be reallocated.",
                   "Delete transactions");
   }
-  if (deleted) RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  if (deleted) RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::DeleteSelectedInvestments() {
@@ -107,7 +107,7 @@ void MainDialog::DeleteSelectedInvestments() {
     return;
   // Deleting a buy can leave too few shares for the later sales: asked
   // first, as the investment dialog asks.
-  const std::vector<std::string> keys = SelectedKeys(nListID);
+  const std::vector<std::string> keys = registerController.SelectedKeys(nListID);
   LFormProblem problem;
   LFormResult result = DeleteInvestmentRows(profile, keys, false, &problem);
   if (result == kFormNeedsConfirm) {
@@ -116,5 +116,5 @@ void MainDialog::DeleteSelectedInvestments() {
   }
   if (result != kFormSaved)
     ShowStyledMessage(hView, "Delete failed", "The selected investments could not be deleted.", kAlertStyleCritical);
-  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
 }

@@ -55,9 +55,9 @@ void MainDialog::OnViewAccounts() {
 }
 
 void MainDialog::OnReconcileAccount() {
-  // Whatever its result the balances and the window are brought up to date.
-  if (!RunWindow(RunReconcileDialog))
-    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  // Whatever its result the window is brought up to date (the
+  // reconciliation writes the balances it changes).
+  if (!RunWindow(RunReconcileDialog)) RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::OnTransferFunds() {
@@ -67,6 +67,6 @@ void MainDialog::OnTransferFunds() {
 
 bool MainDialog::OnSplitTransactions() {
   if (GetListFirstSelectedRow(kIdRegister) < 0 || SelectionHasBalancingEntry()) return false;
-  const LRegisterRow* row = RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
+  const LRegisterRow* row = registerController.RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
   return RunWindow(RunSplitTransactionsWindow, row ? static_cast<int>(row->nKey) : 0);
 }

@@ -59,7 +59,7 @@ void MainDialog::EditInvestment() {
 
 void MainDialog::EditTransaction() {
   if (GetListSelectedCount(kIdRegister) != 1 || SelectionHasReconciled() || SelectionHasBalancingEntry()) return;
-  const LRegisterRow* row = RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
+  const LRegisterRow* row = registerController.RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
   if (!row) return;
   // The dialog writes this one transaction: the register reads it alone
   // again when it kept its place. The refill loses the selection, so the
@@ -73,7 +73,7 @@ void MainDialog::EditTransaction() {
 
 void MainDialog::OnVoid() {
   if (GetListSelectedCount(kIdRegister) <= 0) return;
-  const std::vector<std::string> keys = SelectedKeys(kIdRegister);
+  const std::vector<std::string> keys = registerController.SelectedKeys(kIdRegister);
   LTransactionsTable transactions(profile.pStore);
   // Both sides of a transfer are checked before anything changes.
   if (SelectionHasReconciled() || transactions.AnySideReconciled(keys)) {
@@ -90,7 +90,7 @@ void MainDialog::OnVoid() {
     return;
   if (!transactions.VoidTransactions(keys))
     ShowStyledMessage(hView, "Void failed", "The selected transactions could not be voided.", kAlertStyleCritical);
-  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::OnUnreconcile() {
@@ -103,7 +103,7 @@ void MainDialog::OnUnreconcile() {
   const std::string key = std::to_string(FirstSelectedKey(this, kIdRegister));
   if (!LTransactionsTable(profile.pStore).Unreconcile(key.c_str()))
     ShowStyledMessage(hView, "Unreconcile Transaction", "The transaction could not be changed.", kAlertStyleCritical);
-  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::OnToggleSplits() {

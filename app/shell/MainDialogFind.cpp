@@ -20,9 +20,9 @@ using LMatcher = std::function<bool(const char* key)>;
 // matching keys, the investment list's by reading each record; none when
 // no row of the register can match.
 LMatcher MatcherOf(MainDialog* window) {
-  if (window->bInvestmentAccount)
-    return [window](const char* key) { return InvestmentMatchesText(&window->profile, key, window->szFindText); };
-  auto matches = std::make_shared<LTransactionTextMatches>(&window->profile, window->nAccountID, window->szFindText);
+  if (window->IsInvestmentAccount())
+    return [window](const char* key) { return InvestmentMatchesText(&window->profile, key, window->FindText()); };
+  auto matches = std::make_shared<LTransactionTextMatches>(&window->profile, window->AccountID(), window->FindText());
   if (matches->Empty()) return nullptr;
   return [matches](const char* key) { return key[0] && matches->Contains(ParseInt64(key)); };
 }
@@ -44,31 +44,6 @@ void SelectFoundRow(MainDialog* window, int list, int row) {
   window->SelectListRow(list, row);
 }
 
-// The prompt and the first search of Find over the list. A failure names
-// the account searched in a sentence of its own when one is given.
-void RunFind(MainDialog* window, int list, const char* title, const char* failure, const char* account = nullptr) {
-  if (!RunTextPromptDialog(window->szFindText, title, window->hView, "Enter the string you want to search for here.",
-                           nullptr, nullptr, "OK"))
-    return;
-  TrimBlanks(window->szFindText);
-  const int row = window->szFindText[0] ? FindMatchingRow(window, list, 0, MatcherOf(window)) : -1;
-  if (row >= 0) {
-    window->nFindRow = row;
-    SelectFoundRow(window, list, row);
-    window->bFindNext = true;
-    return;
-  }
-  window->bFindNext = false;
-  char text[kShortTextSize];
-  SNPrintf(text, sizeof text, failure, window->szFindText);
-  LString message(text);
-  if (account) {
-    SNPrintf(text, sizeof text, " The account searched was \"%s\".", account);
-    message.Append(text);
-  }
-  ShowMessageOk(window->hView, message.c_str(), title);
-}
-
 }  // namespace
 
 void MainDialog::OnFind() {
@@ -79,15 +54,38 @@ void MainDialog::OnFind() {
     FindTransaction();
 }
 
+void MainDialog::RunFind(int list, const char* title, const char* failure, const char* account) {
+  if (!RunTextPromptDialog(szFindText, title, hView, "Enter the string you want to search for here.", nullptr, nullptr,
+                           "OK"))
+    return;
+  TrimBlanks(szFindText);
+  const int row = szFindText[0] ? FindMatchingRow(this, list, 0, MatcherOf(this)) : -1;
+  if (row >= 0) {
+    nFindRow = row;
+    SelectFoundRow(this, list, row);
+    bFindNext = true;
+    return;
+  }
+  bFindNext = false;
+  char text[kShortTextSize];
+  SNPrintf(text, sizeof text, failure, szFindText);
+  LString message(text);
+  if (account) {
+    SNPrintf(text, sizeof text, " The account searched was \"%s\".", account);
+    message.Append(text);
+  }
+  ShowMessageOk(hView, message.c_str(), title);
+}
+
 void MainDialog::FindTransaction() {
   if (GetPullDownSelection(kIdAccountSelector) < 0) return;
   char account[kShortTextSize] = "";
   GetPullDownSelectedText(kIdAccountSelector, account);
-  RunFind(this, kIdRegister, "Find a transaction", "No transactions matching \"%s\" were found.", account);
+  RunFind(kIdRegister, "Find a transaction", "No transactions matching \"%s\" were found.", account);
 }
 
 void MainDialog::FindInvestment() {
-  RunFind(this, nListID, "Find an investment", "No investment matching \"%s\" were found.");
+  RunFind(nListID, "Find an investment", "No investment matching \"%s\" were found.");
 }
 
 void MainDialog::OnFindNext() {

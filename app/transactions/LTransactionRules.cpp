@@ -29,9 +29,8 @@ constexpr size_t kWarningSize = 520;
 
 // Refreshes the account from the date, its month rows and its current
 // balance: recorded in the open batch, or rebuilt at once in the caller's
-// write transaction (the windows that refresh every current balance
-// afterwards then find nothing left to write). False (logged) when the
-// rebuild failed.
+// write transaction (the windows work out no current balance afterwards).
+// False (logged) when the rebuild failed.
 bool RefreshAccount(LTransactionsTable& table, int account, const char* date) {
   if (table.RefreshBalances(account, date)) return true;
   LogPrintf("The monthly balances of account %d could not be rebuilt from %s", kLogError, account, date);
@@ -43,13 +42,6 @@ time_t DateTime(const char* date) {
   time_t t = 0;
   ParseDateTime(&t, date, "00:00:00");
   return t;
-}
-
-// The live counterpart of a stored transfer line; false when it is missing.
-bool LoadCounterpart(LTransactionsTable& table, LTransaction& row, LTransaction& counterpart) {
-  char key[kShortTextSize];
-  KeyText(row.GetInt("ReferencedID", 0), key);
-  return table.GetLiveRecord(counterpart, key);
 }
 
 bool AllDigits(const char* text) {
@@ -87,7 +79,7 @@ int ReconciledCounterpartConflict(LTransactionsTable& table, LTransaction& row, 
                                   const char* date) {
   if (row.GetInt("TransactionType", -1) != kTransactionTransfer) return 0;
   LTransaction counterpart;
-  if (!LoadCounterpart(table, row, counterpart) || !counterpart.GetBool("Reconciled", false)) return 0;
+  if (!table.LoadTransferCounterpart(row, counterpart) || !counterpart.GetBool("Reconciled", false)) return 0;
   char storedDate[kShortTextSize];
   counterpart.GetString("TransactionDate", "", storedDate);
   if (transferAccount == 0 || transferAccount != counterpart.GetInt("Account", 0)) return kTransactionPayeeControl;
@@ -112,20 +104,9 @@ int ReconciledFigureChanged(LTransaction& row, int account, int64_t amount, cons
 
 // ---- Balance refresh ----
 
-void BeginBalanceBatch(LTransactionsTable& table) {
-  if (!table.pBalanceBatch) table.pBalanceBatch = new LBalanceBatch;
-}
+void BeginBalanceBatch(LTransactionsTable& table) { table.OpenBalanceBatch(); }
 
-bool EndBalanceBatch(LTransactionsTable& table) {
-  LBalanceBatch* batch = table.pBalanceBatch;
-  if (!batch) return true;
-  table.pBalanceBatch = nullptr;
-  bool rebuilt = true;
-  for (LBalanceBatchNode* node = batch->lstAccounts.pHead; node; node = node->pNext)
-    rebuilt = RefreshAccount(table, node->nAccount, node->szDate) && rebuilt;
-  delete batch;
-  return rebuilt;
-}
+bool EndBalanceBatch(LTransactionsTable& table) { return table.CloseBalanceBatch(); }
 
 bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTextSize],
                                  const LTransactionFields& values) {
@@ -139,68 +120,16 @@ bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTe
 // ---- Stored transactions ----
 
 bool UpdateTransaction(LTransactionsTable& table, const char* key, const LTransactionFields& values) {
-  LTransaction row;
-  if (!table.GetLiveRecord(row, key)) return false;
-  const bool wasTransfer = row.GetInt("TransactionType", -1) == kTransactionTransfer;
-  char oldDate[kShortTextSize];
-  row.GetString("TransactionDate", "", oldDate);
-  const int64_t oldAmount = row.GetInt64("Amount", 0);
-  const int oldAccount = row.GetInt("Account", 0);
-  const int oldTransferAccount = row.GetInt("ReferencedAccount", 0);
-  const bool refresh = oldAmount != values.nAmount || oldAccount != values.nAccount ||
-                       oldTransferAccount != values.nTransferAccount || std::strncmp(oldDate, values.szDate, 7) != 0;
-  if (ReconciledCounterpartConflict(table, row, values.nAmount, values.nTransferAccount, values.szDate) != 0)
-    return false;
-
+  // The reconciled counterpart is checked in the transaction that writes.
+  LSQLWriteTransaction transaction(table.pStore);
+  if (!transaction.IsActive()) return false;
   {
-    LSQLWriteTransaction transaction(table.pStore);
-    if (!transaction.IsActive()) return false;
-    if (values.nTransferAccount != 0) {
-      LTransaction counterpart;
-      if (wasTransfer) {
-        if (!LoadCounterpart(table, row, counterpart)) return false;
-      } else {
-        table.table.NewRecord(counterpart);
-        if (!counterpart.szKey[0]) return false;
-        counterpart.SetString("Deleted", "0");
-        counterpart.SetString("Reconciled", "0");
-        counterpart.SetString("SplitTransaction", "0");
-        counterpart.SetString("Cleared", values.bCleared ? "1" : "0");
-      }
-      counterpart.SetInt("Account", values.nTransferAccount);
-      LTransactionsTable::SetSharedColumns(counterpart, values, -values.nAmount);
-      counterpart.SetInt("ReferencedAccount", values.nAccount);
-      counterpart.SetString("ReferencedID", row.szKey);
-      counterpart.SetInt("TransactionType", kTransactionDeposit);
-      if (!counterpart.Save()) return false;
-      row.SetString("ReferencedID", counterpart.szKey);
-    } else if (wasTransfer) {
-      LTransaction counterpart;
-      if (!LoadCounterpart(table, row, counterpart)) return false;
-      counterpart.SetString("Deleted", "1");
-      if (!counterpart.Save()) return false;
-      row.SetString("ReferencedID", "0");
-    }
-    row.SetInt("Account", values.nAccount);
-    LTransactionsTable::SetSharedColumns(row, values, values.nAmount);
-    row.SetInt("ReferencedAccount", values.nTransferAccount);
-    row.SetInt("TransactionType", values.nType);
-    row.SetString("Cleared", values.bCleared ? "1" : "0");
-    if (!row.Save()) return false;
-
-    // The balances are rebuilt before the commit, so a failed rebuild
-    // takes the rows back with it.
-    if (refresh) {
-      const bool opened = !table.pBalanceBatch;
-      BeginBalanceBatch(table);
-      table.AddPendingBalanceUpdate(oldAccount, oldDate);
-      table.AddPendingBalanceUpdate(values.nAccount, values.szDate);
-      if (oldTransferAccount != 0) table.AddPendingBalanceUpdate(oldTransferAccount, oldDate);
-      if (values.nTransferAccount != 0) table.AddPendingBalanceUpdate(values.nTransferAccount, values.szDate);
-      if (opened && !EndBalanceBatch(table)) return false;
-    }
-    return transaction.Commit();
+    LTransaction row;
+    if (!table.GetLiveRecord(row, key) ||
+        ReconciledCounterpartConflict(table, row, values.nAmount, values.nTransferAccount, values.szDate) != 0)
+      return false;
   }
+  return table.RewriteTransaction(key, values) && transaction.Commit();
 }
 
 bool IsCheckNumberFree(LTransactionsTable& table, int account, const char* number) {
@@ -410,7 +339,7 @@ bool WriteTransactionForm(LDataStore* store, LTransactionsTable& transactions, c
                           const CheckedTransactionForm& checked, char key[kShortTextSize]) {
   const LTransactionFields& values = checked.values;
   // The balances are rebuilt once, before the commit.
-  BeginBalanceBatch(transactions);
+  LBalanceBatchScope batch(transactions);
   LSQLWriteTransaction transaction(store);
   bool written = false;
   if (transaction.IsActive()) {
@@ -441,10 +370,9 @@ bool WriteTransactionForm(LDataStore* store, LTransactionsTable& transactions, c
       written = payeeRecord.Save();
     }
   }
-  // After a failed write the batch still holds the accounts: it goes with
-  // the table object unused, so that nothing is rebuilt outside the rolled
-  // back transaction.
-  return written && EndBalanceBatch(transactions) && transaction.Commit();
+  // After a failed write the batch goes unrebuilt with its scope, so that
+  // nothing is rebuilt outside the rolled back transaction.
+  return written && batch.Close() && transaction.Commit();
 }
 
 }  // namespace
@@ -479,12 +407,8 @@ namespace {
 
 // Whether the transaction's transfer counterpart is live and reconciled.
 bool IsCounterpartReconciled(LTransactionsTable& table, LTransaction& row) {
-  const int counterpartKey = row.GetInt("ReferencedID", 0);
-  if (counterpartKey == 0) return false;
-  char key[kShortTextSize];
-  KeyText(counterpartKey, key);
   LTransaction counterpart;
-  return table.GetLiveRecord(counterpart, key) && counterpart.GetBool("Reconciled", false);
+  return table.LoadTransferCounterpart(row, counterpart) && counterpart.GetBool("Reconciled", false);
 }
 
 // The keys once each, in their first order.

@@ -21,14 +21,17 @@
 
 // ---- Balance refresh ----
 
-// Opens a balance batch on the table object; nothing when one is open.
-// While it is open, the writers of this object record (account, earliest
-// date) instead of rebuilding the monthly balances at once.
+// LTransactionsTable::OpenBalanceBatch: opens a balance batch on the table
+// object; nothing when one is open. While it is open, the writers of this
+// object record (account, earliest date) instead of rebuilding the monthly
+// balances at once. A caller that opens and closes in one scope takes
+// LBalanceBatchScope.
 void BeginBalanceBatch(LTransactionsTable& table);
-// Rebuilds each recorded account once from its earliest date (the account
-// recorded last first) and closes the batch; nothing when none is open.
-// False (each failure logged) when a rebuild failed: run it inside the
-// write transaction of the change, so that the change goes back with it.
+// LTransactionsTable::CloseBalanceBatch: rebuilds each recorded account once
+// from its earliest date (the account recorded last first) and closes the
+// batch; nothing when none is open. False (each failure logged) when a
+// rebuild failed: run it inside the write transaction of the change, so
+// that the change goes back with it.
 bool EndBalanceBatch(LTransactionsTable& table);
 
 // LTransactionsTable::InsertTransaction with the same arguments; then, with
@@ -41,17 +44,12 @@ bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTe
 
 // ---- Stored transactions ----
 
-// Rewrites the live transaction with the values, in one write transaction
-// with its transfer counterpart: a transfer account given makes (or moves,
-// or rewrites) the counterpart there with the negated amount; none given
-// deletes the counterpart of a former transfer. The counterpart keeps its
-// own Cleared; the row keeps Reconciled, Void and SplitTransaction; a
-// non-empty description is stored protected. The monthly balances of the
-// accounts concerned are refreshed unless only texts, flags or the day
-// within the month changed. False, with nothing written, when the
-// transaction or its counterpart is not live, when the change would alter
-// the amount, date or account of a reconciled counterpart or delete it, or
-// when a write failed.
+// LTransactionsTable::RewriteTransaction (the row rewritten with its
+// transfer counterpart made, moved, kept in step or deleted, and the
+// balances refreshed), refused in the same write transaction when the
+// change would alter the amount, date or account of a reconciled
+// counterpart or delete it. False, with nothing written, when refused, when
+// the transaction or its counterpart is not live, or when a write failed.
 bool UpdateTransaction(LTransactionsTable& table, const char* key, const LTransactionFields& values);
 
 // Whether no live transaction of the account carries the check number,

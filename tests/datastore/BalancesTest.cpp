@@ -449,6 +449,18 @@ TEST_F(SmallBook, AmountsBeyondThirtyTwoBitsAddUpExactly) {
   EXPECT_EQ(Months(account), std::to_string(2024 * 12) + "|1103806595073|1099511627776");
 }
 
+// A month whose amounts add up past 64 bits, which an SQL SUM refuses,
+// gives the balance every other sum gives: the amounts added wrapping.
+TEST_F(SmallBook, AMonthAddingUpPast64BitsWrapsAsEveryBalance) {
+  const int account = AddAccount(kChecking, 0);
+  Insert(account, INT64_MAX, "2024-01-01");
+  const std::string last = Insert(account, INT64_MAX, "2024-01-20");
+  LTransactionsTable transactions(store_.get());
+  const int64_t wrapped = AddAmounts(INT64_MAX, INT64_MAX);
+  EXPECT_EQ(transactions.GetBalanceAtTransaction(last.c_str(), false), wrapped);
+  EXPECT_EQ(transactions.GetBalanceAtTransactionOfCurrentCache(last.c_str(), false), wrapped);
+}
+
 TEST_F(SmallBook, VoidRowsStayButDoNotCount) {
   const int account = AddAccount(kChecking, 0);
   Insert(account, 50, "2024-02-01");
@@ -530,18 +542,42 @@ TEST_F(SmallBook, BatchCollectsTheEarliestDatePerAccount) {
   const std::string b = Insert(account, 1, "2024-01-05");
   const std::string c = Insert(account, 1, "2024-02-20");
   LTransactionsTable transactions(store_.get());
-  transactions.pBalanceBatch = new LBalanceBatch;
+  ASSERT_TRUE(transactions.OpenBalanceBatch());
   for (const std::string& key : {a, b, c}) EXPECT_TRUE(transactions.SetAmount(key.c_str(), 2));
   transactions.AddPendingBalanceUpdate(other, "2024-05-01");
   // Nothing was rebuilt; the accounts wait in the batch, the latest first.
   EXPECT_EQ(Months(account), "");
-  const LBalanceBatchNode* node = transactions.pBalanceBatch->lstAccounts.pHead;
-  ASSERT_NE(node, nullptr);
-  EXPECT_EQ(node->nAccount, other);
-  ASSERT_NE(node->pNext, nullptr);
-  EXPECT_EQ(node->pNext->nAccount, account);
-  EXPECT_STREQ(node->pNext->szDate, "2024-01-05");
-  EXPECT_EQ(node->pNext->pNext, nullptr);
+  const auto& pending = transactions.pBalanceBatch->lstAccounts;
+  ASSERT_EQ(pending.size(), 2u);
+  EXPECT_EQ(pending[0].nAccount, other);
+  EXPECT_EQ(pending[1].nAccount, account);
+  EXPECT_STREQ(pending[1].szDate, "2024-01-05");
+}
+
+// A batch scope: one opened inside an open batch leaves it to its opener;
+// one left without Close drops its batch unrebuilt; Close rebuilds.
+TEST_F(SmallBook, ABatchScopeClosesOnlyTheBatchItOpened) {
+  const int account = AddAccount(kChecking, 0);
+  const std::string key = Insert(account, 1, "2024-03-10");
+  LTransactionsTable transactions(store_.get());
+  {
+    LBalanceBatchScope outer(transactions);
+    {
+      LBalanceBatchScope inner(transactions);
+      EXPECT_TRUE(transactions.SetAmount(key.c_str(), 2));
+      EXPECT_TRUE(inner.Close());
+    }
+    ASSERT_NE(transactions.pBalanceBatch, nullptr);
+    EXPECT_EQ(Months(account), "");
+  }
+  EXPECT_EQ(transactions.pBalanceBatch, nullptr);  // dropped, nothing rebuilt
+  EXPECT_EQ(Months(account), "");
+
+  LBalanceBatchScope batch(transactions);
+  EXPECT_TRUE(transactions.SetAmount(key.c_str(), 3));
+  EXPECT_TRUE(batch.Close());
+  EXPECT_EQ(transactions.pBalanceBatch, nullptr);
+  EXPECT_NE(Months(account), "");
 }
 
 TEST_F(SmallBook, AccountKinds) {

@@ -1,13 +1,22 @@
 // The version file from a local https stand-in of the version host, the
-// newer-version cache and the days-used counter.
+// newer-version cache and the days-used counter; the program's version is
+// the one project(VERSION) of the top CMakeLists.txt gives, everywhere.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "foundation/LDateTime.h"
+#include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
+#include "foundation/LSystemUtils.h"
+#include "services/LClosingPrompts.h"
+#include "services/LInstallation.h"
+#include "services/LPushNotifications.h"
 #include "services/LVersionCheck.h"
+#include "services/LWebLinks.h"
 #include "tests/services/ServiceTestSupport.h"
 
 namespace {
@@ -103,6 +112,35 @@ TEST(DaysUsed, CountsEachLocalDateOnce) {
     UpdateDaysUsed(s.now);
     EXPECT_EQ(GetProfileInt("Settings", "DaysUsedProgram", 0), s.days);
   }
+}
+
+// The version the program shows, records, compares and sends is the one of
+// project(VERSION) in the top CMakeLists.txt, "<major>.<minor as two
+// digits>": a new version is written there alone.
+TEST(VersionCheck, EveryVersionIsTheBuildsVersion) {
+  const char* source = std::getenv("PW_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  LString cmake;
+  ASSERT_TRUE(ReadWholeFile((std::string(source) + "/CMakeLists.txt").c_str(), cmake));
+  std::smatch m;
+  const std::string text = cmake.c_str();
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(project\(Pursewell VERSION (\d+)\.(\d+)\.\d+)")));
+  const int major = std::stoi(m[1]), minor = std::stoi(m[2]);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%d.%02d", major, minor);
+  EXPECT_STREQ(kProductVersion, expected);
+  EXPECT_STREQ(kInstallVersion, expected);
+  EXPECT_EQ(kProductVersionHundredths, major * 100 + minor);
+  EXPECT_EQ(kNotificationAppVersion, major * 100 + minor);
+  EXPECT_DOUBLE_EQ(kOwnVersionNumber, major + minor / 100.0);
+  EXPECT_STREQ(GetMainBundle()->strVersion.c_str(), expected);
+  char banner[kShortTextSize];
+  FormatProgramBanner(banner);
+  EXPECT_EQ(std::string(banner), std::string("Pursewell Personal Finance Software v ") + expected);
+  LString form;
+  MakeCommentForm(form, "x");
+  EXPECT_NE(std::string(form.c_str()).find(std::string("&version=") + expected + "&"), std::string::npos)
+      << form.c_str();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // accepted), and a picture of each tab.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPixmap>
 #include <QTabBar>
 #include <QWidget>
 #include <cstdio>
@@ -20,18 +22,18 @@
 namespace pwtest {
 namespace {
 
-// The program's own page is on the product web host, as every page of the
-// maker: while that host is not configured there is no address at all.
-bool ExampleProductHost(LShellHost host, char out[kShortTextSize]) {
-  std::snprintf(out, kShortTextSize, "%s", host == kShellHostProduct ? "www.example.test" : "");
-  return out[0] != '\0';
-}
+// The program's own page, as the program gives it once its product web host
+// is configured: while it is not there is no address at all.
 constexpr const char* kExampleProductPage = "https://www.example.test/personalfinance/index.html";
+bool ExampleProgramPage(char out[kShortTextSize]) {
+  std::snprintf(out, kShortTextSize, "%s", kExampleProductPage);
+  return true;
+}
 
 TEST(AboutBox, DistributorAddressMustBeAWebAddress) {
   for (bool productHost : {false, true}) {
     SCOPED_TRACE(productHost);
-    GetMainWindowServices().getHost = productHost ? ExampleProductHost : nullptr;
+    GetMainWindowServices().getProgramPage = productHost ? ExampleProgramPage : nullptr;
     const std::string fallback = productHost ? kExampleProductPage : "";
     struct Case {
       const char* stored;
@@ -51,14 +53,14 @@ TEST(AboutBox, DistributorAddressMustBeAWebAddress) {
       EXPECT_EQ(out, c.expected) << c.stored;
     }
   }
-  GetMainWindowServices().getHost = nullptr;
+  GetMainWindowServices().getProgramPage = nullptr;
   ASSERT_TRUE(SetSharedSetting("Distributor", "URL", ""));
 }
 
 TEST(AboutBox, TabsVersionAndPictures) {
   ASSERT_TRUE(SetSharedSetting("Distributor", "URL", "file:///etc/passwd"));
   ASSERT_TRUE(SetSharedSetting("Distributor", "Name", "Example Books Ltd"));
-  GetMainWindowServices().getHost = ExampleProductHost;
+  GetMainWindowServices().getProgramPage = ExampleProgramPage;
   auto owner = MakeShownWindow();
   LAboutBox box;
   auto tabs = [&] { return ControlAs<QTabBar>(&box, kIdAboutTabs); };
@@ -85,6 +87,12 @@ TEST(AboutBox, TabsVersionAndPictures) {
                    // One size for every tab: the licence page's, the larger.
                    EXPECT_EQ(aboutWidth, static_cast<int>(62.5 * box.fCharWidthPixels + 0.5));
                    EXPECT_EQ(aboutHeight, static_cast<int>(35.3 * box.fCharHeightPixels + 0.5));
+                   // The program's picture fills its frame whole, at every scale.
+                   auto* icon = ControlAs<QLabel>(&box, kIdAboutIcon);
+                   ASSERT_NE(icon, nullptr);
+                   const QSizeF picture = icon->pixmap().deviceIndependentSize();
+                   EXPECT_NEAR(picture.width(), icon->width(), 1.0);
+                   EXPECT_NEAR(picture.height(), icon->height(), 1.0);
                    EXPECT_FALSE(SaveScreenshot(&box, "about-box-about").empty());
                    tabs()->setCurrentIndex(1);
                  }),
@@ -121,7 +129,7 @@ TEST(AboutBox, TabsVersionAndPictures) {
        })}));
   ASSERT_TRUE(SetSharedSetting("Distributor", "Name", ""));
   ASSERT_TRUE(SetSharedSetting("Distributor", "URL", ""));
-  GetMainWindowServices().getHost = nullptr;
+  GetMainWindowServices().getProgramPage = nullptr;
 }
 
 // Ctrl+Tab and Ctrl+Shift+Tab switch the tabs as in the Settings sheet,
@@ -158,7 +166,7 @@ TEST(AboutBox, CtrlTabSwitchesTheTabs) {
 
 // Without any address the about box shows no link that would lead nowhere.
 TEST(AboutBox, NoLinkWithoutAnAddress) {
-  GetMainWindowServices().getHost = nullptr;
+  GetMainWindowServices().getProgramPage = nullptr;
   ASSERT_TRUE(SetSharedSetting("Distributor", "URL", ""));
   auto owner = MakeShownWindow();
   LAboutBox box;

@@ -1,7 +1,8 @@
 // The main-window shell: its close sequence (also with a window that refuses
 // to close and with a modal dialog up), quitting, key routing, the standard
-// commands, run statistics over two starts, and desktop notifications
-// through a notification service of the test's own on a private session bus.
+// commands, the points where the program's main window does its product
+// part, and desktop notifications through a notification service of the
+// test's own on a private session bus.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -31,13 +32,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/LClock.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
 #include "testsupport/TestHome.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GuiTest.h"
-#include "tests/support/RecordedOpener.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/LScreenGeometry.h"
@@ -45,14 +44,14 @@
 #include "toolkit/frame/LCocoaMainWindowServices.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LMainWindow.h"
-#include "toolkit/frame/LMainWindowServices.h"
-#include "toolkit/frame/LStartupGate.h"
 #include "toolkit/frame/LUserNotificationManager.h"
 
 namespace pwtest {
 namespace {
 
-// What the shell asked of the product services.
+// The product's part the shell called for (the program's main window does
+// its product work there): "created", "shown", "closing" ("closing,
+// prompts skipped" at a session's end), "closed".
 std::vector<std::string> gServiceLog;
 
 class TestMainWindow : public LMainWindow {
@@ -83,6 +82,17 @@ class TestMainWindow : public LMainWindow {
     log.push_back("char " + std::to_string(key.nKey));
     return false;
   }
+  // The Help menu's pages that lead somewhere: none, or those of the
+  // maker's product and company hosts.
+  bool IsPageCommandAvailable(int command) const override {
+    for (int page : configuredPages)
+      if (page == command) return true;
+    return false;
+  }
+  void OnFrameCreated() override { gServiceLog.push_back("created"); }
+  void OnFrameShown() override { gServiceLog.push_back("shown"); }
+  void OnClosing() override { gServiceLog.push_back(bSkipClosingPrompts ? "closing, prompts skipped" : "closing"); }
+  void OnFrameClosed() override { gServiceLog.push_back("closed"); }
   void OnNotificationClicked() override { log.push_back("clicked"); }
   void OnNotificationDismissed() override { log.push_back("dismissed"); }
   size_t Count(const std::string& entry) const {
@@ -92,24 +102,8 @@ class TestMainWindow : public LMainWindow {
   }
 
   static constexpr int kIdName = 120;
+  std::vector<int> configuredPages;
 };
-
-// Product services that only log.
-void InstallLoggingServices() {
-  gServiceLog.clear();
-  LMainWindowServices& s = GetMainWindowServices();
-  s = LMainWindowServices();
-  s.runClosingPrompts = [](LMainWindow*) { gServiceLog.push_back("closing prompts"); };
-  s.saveUsageCounts = [] { gServiceLog.push_back("usage saved"); };
-  s.removeCrashMarkers = [] { gServiceLog.push_back("crash markers removed"); };
-  s.startCrashDetection = [](LMainWindow*) { gServiceLog.push_back("crash detection"); };
-  s.stopPushClient = [] { gServiceLog.push_back("push stopped"); };
-  s.getLatestVersion = [](double* v) {
-    gServiceLog.push_back("version asked");
-    *v = 0;
-    return kTaskFailed;
-  };
-}
 
 // A key as the desktop delivers it: to the program's window first.
 void PressWindowKey(LWindow* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -123,30 +117,24 @@ bool Logged(const char* entry) {
   return false;
 }
 
-// The maker's product and company hosts, as a configured program has them.
-bool ExampleHosts(LShellHost host, char out[kShortTextSize]) {
-  const char* name = host == kShellHostProduct   ? "www.example.test"
-                     : host == kShellHostCompany ? "qxv.example.test"
-                                                 : "";
-  std::snprintf(out, kShortTextSize, "%s", name);
-  return name[0] != '\0';
-}
-
-// The window shown, its services logging; with hosts, the maker's product
-// and company hosts configured (so the Help menu offers their pages).
-std::unique_ptr<TestMainWindow> MakeMainWindow(bool withHosts = false) {
-  InstallLoggingServices();
-  if (withHosts) {
-    GetMainWindowServices().getHost = ExampleHosts;
-    GetMainWindowServices().makeWebPageURL = [](char out[kShortTextSize], const char* page) {
-      std::snprintf(out, kShortTextSize, "https://www.example.test/%s.html", page + (page[0] == '+'));
-      return true;
-    };
-  }
+// The window shown; with pages, the Help menu's pages of the maker's
+// product and company hosts lead somewhere (as when a configured program
+// answers for them).
+std::unique_ptr<TestMainWindow> MakeMainWindow(bool withPages = false) {
+  gServiceLog.clear();
   auto w = std::make_unique<TestMainWindow>();
+  if (withPages)
+    w->configuredPages = {kCmdProductPage, kCmdSupportPage, kCmdSendSuggestion, kCmdSendBugReport, kCmdCompanyHomePage};
   w->CreateAndShow();
   ProcessEvents();
   return w;
+}
+
+// A flag preference is set: not empty and not beginning with "0".
+bool FlagSet(const char* section, const char* key) {
+  char text[kShortTextSize];
+  GetCurrentUserProfileString(section, key, "", text);
+  return text[0] != '\0' && text[0] != '0';
 }
 
 TEST(MainWindow, CreateAndShowRunsInitAndWritesFirstRun) {
@@ -156,8 +144,9 @@ TEST(MainWindow, CreateAndShowRunsInitAndWritesFirstRun) {
   EXPECT_EQ(w->log.front(), "init");
   EXPECT_EQ(w->Count("ready"), 1u);  // 3332, then 'wrdy'
   EXPECT_TRUE(w->IsVisible());
-  EXPECT_TRUE(IsProfileFlagSet("Settings", "FirstRun"));
-  EXPECT_TRUE(Logged("crash detection"));
+  EXPECT_TRUE(FlagSet("Settings", "FirstRun"));
+  // The product's part at creation comes before OnInitDialog's work shows.
+  EXPECT_EQ(gServiceLog, (std::vector<std::string>{"created", "shown"}));
   char title[kShortTextSize];
   LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::mainMenu(), kCmdToggleToolbar, title);
   EXPECT_STREQ(title, "Show Toolbar");
@@ -186,7 +175,7 @@ TEST(MainWindow, AWindowThatRefusesKeepsEverything) {
   EXPECT_EQ(w->HandleAppleEvent(kEventQuit, kQuitReasonLogOut), kUserCanceledErr);
   EXPECT_FALSE(w->bLoginEnding);
   EXPECT_TRUE(w->IsLive());
-  EXPECT_FALSE(Logged("closing prompts"));
+  EXPECT_FALSE(Logged("closing"));
   EXPECT_GE(w->Count("cancel"), 3u);
 }
 
@@ -200,11 +189,7 @@ TEST(MainWindow, QuitKeyRunsTheCloseSequence) {
   EXPECT_TRUE(ProfileValueExists("MainWindow", "X"));
   EXPECT_TRUE(ProfileValueExists("ToolBarState", "Main"));
   EXPECT_EQ(w->pNotificationManager, nullptr);
-  std::vector<std::string> order{"push stopped", "closing prompts", "usage saved", "crash markers removed"};
-  std::vector<std::string> seen;
-  for (const std::string& e : gServiceLog)
-    if (std::find(order.begin(), order.end(), e) != order.end()) seen.push_back(e);
-  EXPECT_EQ(seen, order);
+  EXPECT_EQ(gServiceLog, (std::vector<std::string>{"created", "shown", "closing", "closed"}));
 }
 
 TEST(MainWindow, SessionEndSkipsTheClosingPrompts) {
@@ -212,10 +197,9 @@ TEST(MainWindow, SessionEndSkipsTheClosingPrompts) {
   EXPECT_EQ(w->HandleAppleEvent(kEventQuit, kQuitReasonShutDown), 0);
   EXPECT_FALSE(w->IsLive());
   EXPECT_TRUE(w->bSkipClosingPrompts);
-  EXPECT_FALSE(Logged("closing prompts"));
-  EXPECT_TRUE(Logged("usage saved"));
-  // The launch-at-login agent has no counterpart here: nothing is written.
-  EXPECT_FALSE(IsProfileFlagSet("Settings", "MacLaunchAtLogin"));
+  // The product's closing is told to skip its prompts.
+  EXPECT_TRUE(Logged("closing, prompts skipped"));
+  EXPECT_TRUE(Logged("closed"));
 }
 
 TEST(MainWindow, ClosingWithAModalDialogUpCancelsItFirst) {
@@ -387,61 +371,7 @@ TEST(MainWindow, StandardCommands) {
   SaveScreenshot(w.get(), "main-window");
 }
 
-TEST(MainWindow, PagesOpenOnlyOnConfiguredHosts) {
-  RecordedOpener opened;
-  auto w = MakeMainWindow();
-  // No host is configured: no page is opened, nothing reaches a network;
-  // the Help menu's page commands say that the page has no address.
-  auto send = [&w](int page, bool notice) {
-    SCOPED_TRACE(page);
-    std::string heading;
-    std::vector<Step> steps;
-    if (notice)
-      steps.push_back(When([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
-                           [&heading] {
-                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                             heading = box->text().toStdString();
-                             Click(box->buttons()[0]);
-                           }));
-    EXPECT_TRUE(RunModalWith(
-        [&] {
-          w->SendCommand(page);
-          return true;
-        },
-        steps));
-    EXPECT_EQ(heading, notice ? "Page Not Available" : "");
-  };
-  for (int page : {9005, 9006, 9007, 9008, 9009, 9012, 9014, 9030, 9031}) send(page, true);
-  for (int page : {9310, 9316}) send(page, false);
-  ShowThanksPage();
-  SetProfileString("Settings", "InstallDate", "0");
-  OpenThanksForTheWeekPage();
-  EXPECT_TRUE(opened.Wait(0).empty());
-  // With the maker's hosts configured the pages open.
-  GetMainWindowServices().getHost = ExampleHosts;
-  w->SendCommand(9005);
-  send(9014, true);  // the forum host is still not configured
-  OpenSuggestionPage("Split by week, please");
-  // The bug report: the installation id encoded as every other value.
-  GetMainWindowServices().getInstallationId = [](char out[kShortTextSize]) {
-    std::snprintf(out, kShortTextSize, "a+b/c=");
-  };
-  w->SendCommand(kCmdSendBugReport);
-  std::vector<std::string> pages = opened.Wait(3);
-  std::sort(pages.begin(), pages.end());  // the openers run side by side
-  ASSERT_EQ(pages.size(), 3u);
-  EXPECT_EQ(
-      pages[0].rfind("https://qxv.example.test/software/bug.html?software=Pursewell&version=7.00&iid=a%2Bb%2Fc%3D&", 0),
-      0u)
-      << pages[0];
-  EXPECT_EQ(pages[1],
-            "https://qxv.example.test/suggestions/index.html?software=Pursewell&version=7.00MAC&suggestion="
-            "Split%20by%20week%2C%20please");
-  EXPECT_EQ(pages[2], "https://www.example.test/personalfinance/index.html");
-}
-
 TEST(MainWindow, WindowReadyBeforeShowingIsPostedAgain) {
-  InstallLoggingServices();
   TestMainWindow w;
   w.OnCommand(kCmdMainWindowReady, 0);
   EXPECT_TRUE(w.bWindowReadyPending);
@@ -499,7 +429,6 @@ TEST(MainWindow, TenRestartsKeepThePlacementAndATooLargeOneFitsTheScreen) {
   };
   std::vector<Seen> runs;
   for (int run = 0; run < 10; ++run) {
-    InstallLoggingServices();
     auto w = std::make_unique<ToolbarMainWindow>();
     w->CreateAndShow();
     ProcessEvents();
@@ -514,7 +443,6 @@ TEST(MainWindow, TenRestartsKeepThePlacementAndATooLargeOneFitsTheScreen) {
                                       << runs[run].savedHeight << " against " << runs[0].savedHeight;
   SetProfileInt("MainWindow", "Width", 100000);
   SetProfileInt("MainWindow", "Height", 100000);
-  InstallLoggingServices();
   auto w = std::make_unique<ToolbarMainWindow>();
   w->CreateAndShow();
   ProcessEvents();
@@ -535,84 +463,6 @@ TEST(MainWindow, ScreenRectangles) {
   EXPECT_EQ(none, LPixelRect());
   GetScreenRect(-1, &none);
   EXPECT_EQ(none, LPixelRect());
-}
-
-time_t gClock = 0;
-time_t TestClock() { return gClock; }
-
-TEST(StartupGate, RunStatisticsOverTwoStarts) {
-  DeleteProfileValueAndSecret("Settings", "FirstRunDurationSeconds");
-  DeleteProfileValueAndSecret("Settings", "MinutesRunSinceLastInstall");
-  SetClockForTesting(TestClock);
-  // The first run lasts 89 seconds: one minute; the second 90: two more.
-  for (int seconds : {89, 90}) {
-    gClock = 1700000000;
-    auto w = MakeMainWindow();
-    gClock += seconds;
-    ASSERT_TRUE(w->QueryQuit());
-  }
-  SetClockForTesting(nullptr);
-  EXPECT_EQ(GetProfileInt("Settings", "FirstRunDurationSeconds", -1), 89);
-  EXPECT_EQ(GetProfileInt("Settings", "MinutesRunSinceLastInstall", -1), 3);
-}
-
-TEST(StartupGate, ANewBuildNeverAsksForTheVersion) {
-  InstallLoggingServices();
-  SetProfileString("Settings", "OSCheckRequired", "1");
-  EXPECT_TRUE(RunStartupGate(nullptr));
-  EXPECT_FALSE(Logged("version asked"));
-  EXPECT_FALSE(ProfileValueExists("Settings", "OSCheckRequired"));
-}
-
-TEST(StartupGate, SurveyLaunchWithShowSurveyNowEndsAtOnce) {
-  InstallLoggingServices();
-  GetMainWindowServices().runRateSurvey = [] {
-    gServiceLog.push_back("survey");
-    return false;
-  };
-  std::string program = "pursewell", scheduled = "-scheduled_launch", survey = "-surveysched";
-  char* argv[] = {program.data(), scheduled.data(), survey.data(), nullptr};
-  StoreProgramArguments(3, argv);
-  // While the survey's pages or its report script are not configured the
-  // scheduled start shows nothing, puts nothing off and ends.
-  for (const char* now : {"1", "0"}) {
-    SetProfileString("Software", "ShowSurveyNow", now);
-    EXPECT_FALSE(RunStartupGate(nullptr));
-    EXPECT_TRUE(IsScheduledLaunch());
-    EXPECT_FALSE(ProfileValueExists("Software", "ShowSurveyNow"));
-    EXPECT_FALSE(IsProfileFlagSet("Software", "ShowSurvey"));
-    EXPECT_FALSE(Logged("survey"));
-  }
-  GetMainWindowServices().isSurveyAvailable = [] { return true; };
-  SetProfileString("Software", "ShowSurveyNow", "1");
-  EXPECT_FALSE(RunStartupGate(nullptr));
-  EXPECT_TRUE(IsScheduledLaunch());
-  EXPECT_TRUE(IsProfileFlagSet("Software", "ShowSurvey"));
-  EXPECT_FALSE(Logged("survey"));
-  // Without ShowSurveyNow the survey runs; declined, the program ends.
-  DeleteProfileValueAndSecret("Software", "ShowSurveyNow");
-  EXPECT_FALSE(RunStartupGate(nullptr));
-  EXPECT_TRUE(Logged("survey"));
-  EXPECT_FALSE(IsProfileFlagSet("Software", "ShowSurvey"));
-  StoreProgramArguments(1, argv);
-}
-
-TEST(StartupGate, ThanksForTheWeekOnlyBetweenDaysSevenAndFourteen) {
-  InstallLoggingServices();
-  SetClockForTesting(TestClock);
-  const time_t installed = 1700000000;
-  SetProfileString("Settings", "InstallDate", std::to_string(installed).c_str());
-  struct Case {
-    time_t at;
-    bool shown;
-  };
-  for (Case c : {Case{installed + 604799, false}, Case{installed + 1209600, false}, Case{installed + 604800, true}}) {
-    DeleteProfileValueAndSecret("Settings", "ThanksWeekShown");
-    gClock = c.at;
-    OpenThanksForTheWeekPage();
-    EXPECT_EQ(IsProfileFlagSet("Settings", "ThanksWeekShown"), c.shown) << c.at - installed;
-  }
-  SetClockForTesting(nullptr);
 }
 
 // A notification service of the test's own, answering on its own thread:

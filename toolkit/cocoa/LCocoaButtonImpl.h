@@ -83,7 +83,6 @@ class LCocoaButtonImpl : public QAbstractButton {
 
   void setButtonTypeInt(unsigned type);
   unsigned buttonType() const { return _buttonType; }
-  int bezelStyle() const { return nBezelStyle; }
   void setBezelStyle(int style) {
     nBezelStyle = style;
     update();
@@ -113,7 +112,6 @@ class LCocoaButtonImpl : public QAbstractButton {
   void setDown(bool down) { _down = down; }
 
   // The key that clicks the button: "\r" (Return) or "\x1b" (Escape).
-  const QString& keyEquivalent() const { return sKeyEquivalent; }
   void setKeyEquivalent(const QString& key) { sKeyEquivalent = key; }
   // Clicks the button when the key is its key equivalent, or F1 for a Help
   // button.

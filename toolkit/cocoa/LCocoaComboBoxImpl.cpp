@@ -289,19 +289,6 @@ int LCocoaComboBoxManager::insertItem(const char* text, int row) {
   return row;
 }
 
-int LCocoaComboBoxManager::insertItemWithImages(const char* text, int row, uint64_t data, int image,
-                                                int selectedImage) {
-  int existing = getItemWithText(text);
-  if (existing >= 0 && (data == 0 || rowAt(existing)->data == data)) return existing;
-  if (row < 0) return -1;
-  if (row >= numberOfItemsInComboBox()) return addItemWithImages(text, data, image, selectedImage);
-  std::unique_ptr<LCocoaComboBoxItemModel> item = makeRow(text, data, image, selectedImage);
-  if (!item) return -1;
-  arrItems.insert(arrItems.begin() + row, std::move(item));
-  reloadAndSelectItem(row);
-  return row;
-}
-
 void LCocoaComboBoxManager::addSeparator() {
   int rows = numberOfItemsInComboBox();
   addItem(kComboSeparatorText);

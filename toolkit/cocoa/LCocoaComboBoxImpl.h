@@ -139,7 +139,6 @@ class LCocoaComboBoxManager : public QObject {
   // Each text with its data as addItemWithData adds it, the list told once.
   void addItemsWithData(const char* const* texts, const uint64_t* data, size_t count);
   int insertItem(const char* text, int row);
-  int insertItemWithImages(const char* text, int row, uint64_t data, int image, int selectedImage);
   void addSeparator();
   void setImageForItem(LCocoaComboBoxExtendedItemModel* item, int image, int selectedImage);
   void setImageList(const LGuiImageList* list) { pImageList = list; }

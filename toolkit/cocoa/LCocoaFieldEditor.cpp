@@ -81,13 +81,6 @@ void setDefaultCursor(QWidget* view, bool set) {
   }
 }
 
-bool getDefaultCursor(QWidget* view, Qt::CursorShape* shape) {
-  uint64_t value = LAssociatedData::getDataForObject(view, &kDefaultCursorKey);
-  if (value == 0) return false;
-  *shape = static_cast<Qt::CursorShape>(value - 1);
-  return true;
-}
-
 // The field editor.
 
 LCocoaTextInputFieldEditor::LCocoaTextInputFieldEditor(QWidget* parentView, LWindow* window)

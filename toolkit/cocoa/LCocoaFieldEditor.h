@@ -24,8 +24,6 @@ QWidget* getControlContainer(QWidget* view);
 void setControlContainer(QWidget* view, QWidget* container);
 // Remembers the current cursor for the view (or forgets it).
 void setDefaultCursor(QWidget* view, bool set);
-// The cursor remembered for the view; false when none.
-bool getDefaultCursor(QWidget* view, Qt::CursorShape* shape);
 
 // The editor of one text input, installed on it as an event filter. With
 // readFromPasteboardDisabled, Ctrl+V, Shift+Insert, the context menu's Paste

@@ -78,7 +78,6 @@ class LNumberValueFormatter : public LFormatter {
   // Forgets the text kept while editing (editing ended or the program set
   // the value).
   void clearPartialString() { nszPartialString.reset(); }
-  bool hasPartialString() const { return nszPartialString.has_value(); }
 
   int minimumValue() const { return nMinimumValue; }
   void setMinimumValue(int value) { nMinimumValue = value; }

@@ -35,10 +35,8 @@ class LCocoaHyperLinkImpl : public QLabel, public LTextFieldAdditions {
   void setColor(const QColor& color);
   QColor urlColor() const { return _urlColor; }
   void setUnderLine(bool flag) { bUnderLine = flag; }
-  bool underLine() const { return bUnderLine; }
   // Disabled: the disabled text colour, clicks ignored, arrow cursor.
   void setLinkEnabled(bool flag);
-  bool isLinkEnabled() const { return bEnabled; }
   // Applies the colour and underline to the text.
   void updateText();
   void updateTextNormal();

@@ -154,25 +154,6 @@ int LCocoaPullDownListImpl::addItemWithData(const char* text, uint64_t data) {
   return index;
 }
 
-int LCocoaPullDownListImpl::addItemWithImage(const char* text, const LGuiJPG* image, uint64_t data) {
-  int index = addItemWithData(text, data);
-  if (index >= 0 && image && !image->image.IsEmpty())
-    itemWithTag(index)->setIcon(QIcon(QPixmap::fromImage(*image->image.GetNativeImage())));
-  return index;
-}
-
-int LCocoaPullDownListImpl::addItemWithFont(const char* text, const QString& family) {
-  int index = addItem(text);
-  if (index < 0) return index;
-  QFont font(family);
-  font.setPointSizeF(QApplication::font().pointSizeF());
-  QString title = MakeNSString(text);
-  // A title whose first character the font cannot draw keeps the plain font.
-  if (!title.isEmpty() && !QFontMetricsF(font).inFont(title.at(0))) return index;
-  itemWithTag(index)->setFont(font);
-  return index;
-}
-
 int LCocoaPullDownListImpl::insertItem(const char* text, int index) {
   int position = positionOfIndex(index);
   if (position < 0) return addItem(text);

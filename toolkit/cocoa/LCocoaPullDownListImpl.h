@@ -56,10 +56,6 @@ class LCocoaPullDownListImpl : public QPushButton {
   // The data belongs to the new item even when an earlier item has the
   // same title.
   int addItemWithData(const char* text, uint64_t data);
-  int addItemWithImage(const char* text, const LGuiJPG* image, uint64_t data);
-  // The title in the font family at the system font size; a title whose first
-  // character the font cannot draw keeps the plain font.
-  int addItemWithFont(const char* text, const QString& family);
   // A new item at the index; the items from there on move up by one. The
   // selected item stays selected.
   int insertItem(const char* text, int index);

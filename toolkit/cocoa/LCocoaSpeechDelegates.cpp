@@ -36,10 +36,6 @@ bool LCocoaSpeechSynthesizer::startSpeaking(const char* text) {
   return true;
 }
 
-void LCocoaSpeechSynthesizer::stopSpeaking() {
-  if (pEngine) pEngine->stop();
-}
-
 void LCocoaSpeechSynthesizer::stateChanged(int state) {
   if (!bSpeaking || state == QTextToSpeech::Speaking || state == QTextToSpeech::Paused) return;
   bSpeaking = false;

@@ -36,7 +36,6 @@ class LCocoaSpeechSynthesizer : public QObject {
   // is empty.
   bool startSpeaking(const char* text);
   bool isSpeaking() const { return bSpeaking; }
-  void stopSpeaking();
   // True when the system has a speech engine at all.
   static bool hasSpeechEngine();
 

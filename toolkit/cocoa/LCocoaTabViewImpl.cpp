@@ -75,10 +75,6 @@ const char* LCocoaTabViewImpl::getTabLabel(int index) {
   return labelBuffer.constData();
 }
 
-void LCocoaTabViewImpl::setTabLabel(int index, const char* label) {
-  tabBar->setTabText(index, label ? MakeNSString(label) : QString());
-}
-
 void LCocoaTabViewImpl::selectTab(int index) {
   if (count() == 0) return;
   tabBar->setCurrentIndex(std::clamp(index, 0, count() - 1));

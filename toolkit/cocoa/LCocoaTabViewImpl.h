@@ -41,7 +41,6 @@ class LCocoaTabViewImpl : public QWidget {
   int count() const;
   // The label as UTF-8 (valid until the next call).
   const char* getTabLabel(int index);
-  void setTabLabel(int index, const char* label);
   // An index at or past the end selects the last tab; nothing without tabs.
   void selectTab(int index);
   // Half the height the tabs take above the pages, in points.
@@ -71,7 +70,6 @@ class LCocoaProgressBarImpl : public QProgressBar {
   explicit LCocoaProgressBarImpl(const QRect& rect);
   // Animated (no known end) or determinate again, showing the last value.
   void enableIndeterminate(bool flag);
-  bool isIndeterminate() const { return bIndeterminate; }
   // 0 to 100, rounded to a whole percent; kept while the bar is animated.
   void setDoubleValue(double value);
   double doubleValue() const { return fValue; }

@@ -49,13 +49,11 @@ class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
   void setInput();
   // The input stays not editable when it is enabled.
   void setReadOnlyFlag(bool flag) { bReadOnlyFlag = flag; }
-  bool readOnlyFlag() const { return bReadOnlyFlag; }
   // A click that brings the focus into the input selects its whole text,
   // for a value typed next to replace the one shown (amounts); a drag
   // selects as usual, and a click once the input has the focus places the
   // caret.
   void setSelectsAllOnClickIn(bool flag) { bSelectsAllOnClickIn = flag; }
-  bool selectsAllOnClickIn() const { return bSelectsAllOnClickIn; }
   LWindow* llibWindow() const { return pWindow; }
   void setLlibWindow(LWindow* window) { pWindow = window; }
   bool isFlipped() const { return true; }

@@ -93,7 +93,6 @@ class LCocoaTextStaticImpl : public QLabel, public LTextFieldAdditions {
   // Sets the text, keeping the font and paragraph settings it has.
   void setStaticText(const char* text);
   void setLineBreakMode(int mode);
-  int lineBreakMode() const { return nLineBreakMode; }
   // The one line drawn for a text wider than the field: elided in the
   // middle or at the tail by the line-break mode, else the whole text
   // (which then wraps).

@@ -83,7 +83,6 @@ class LCocoaTooltipImpl : public QWidget {
 
   // Follows a new parent window: its deactivation, moves and resizes hide the tip.
   void setParentWindow(QWidget* parentWindow);
-  QWidget* parentWindowWidget() const { return pParentWindow; }
   void moveToScreenPoint(const QPointF& point);
   // A global pixel: the 1 x 1 pixel rectangle's origin in points.
   void moveToScreenPixel(int x, int y);

@@ -40,7 +40,6 @@ class LCocoaSliderCellImpl {
   bool isTracking() const { return bTracking; }
   // The text of the value tip ("" while none shows).
   QString tipText() const { return sTipText; }
-  int numberOfTickMarks() const { return nTickMarks; }
   void setNumberOfTickMarks(int count) { nTickMarks = count; }
 
  private:
@@ -120,7 +119,6 @@ class LCocoaStepperImpl : public QWidget {
   double doubleValue() const { return fValue; }
   // Kept between the minimum and the maximum.
   void setDoubleValue(double value);
-  bool valueWraps() const { return bWraps; }
   void setValueWraps(bool flag) { bWraps = flag; }
   void setAction(std::function<void()> action) { fnAction = std::move(action); }
   // The arrows' natural size.

@@ -113,8 +113,6 @@ void LCocoaViewBase::invalidateHoverTimer() {
 
 QWidget* LCocoaViewBase::draggedView() { return gDraggedView.data(); }
 QPointF LCocoaViewBase::currentEventPosition() { return gCurrentEventPosition; }
-Qt::KeyboardModifiers LCocoaViewBase::currentEventModifiers() { return gCurrentEventModifiers; }
-LKey LCocoaViewBase::lastKeyState() { return gLastKeyState; }
 
 void LCocoaViewBase::noteEvent(const QSinglePointEvent* event) {
   gCurrentEventPosition = event->globalPosition();

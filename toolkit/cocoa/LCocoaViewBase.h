@@ -55,7 +55,6 @@ class LCocoaViewBase : public QWidget {
   virtual bool isPaintControlView() const { return false; }
   bool acceptsFirstResponder() const;
   bool isMouseDown() const { return bMouseDown; }
-  bool isMouseIn() const { return bMouseIn; }
 
   // Keys typed to the view (or to its window); true when consumed.
   bool handleKeyDown(QKeyEvent* event);
@@ -65,14 +64,11 @@ class LCocoaViewBase : public QWidget {
   static void invalidateHoverTimer();
   // The view that owns the current button drag; null when none.
   static QWidget* draggedView();
-  // The global position, buttons and modifiers of the last mouse event a
-  // view saw (the program's current event).
+  // The global position of the last mouse event a view saw (the program's
+  // current event).
   static QPointF currentEventPosition();
-  static Qt::KeyboardModifiers currentEventModifiers();
   // The hover timer fired.
   void handleHoverTimer();
-  // The key state all views share: the last key and its modifiers.
-  static LKey lastKeyState();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -169,10 +169,6 @@ void LWindowSpecific::postCommandDelayed(QWidget* view, QWidget* sender) {
   postCommandInternal(view, sender, sender ? GetViewTag(sender) : 0, 0, true);
 }
 
-void LWindowSpecific::postCommandDelayedWithId(QWidget* view, QWidget* sender, int command, int notifyCode) {
-  postCommandInternal(view, sender, command, notifyCode, true);
-}
-
 void LWindowSpecific::postCommandDelayedTimerProc(QWidget* view, int command) {
   postCommandInternal(view, nullptr, command, 0, true);
 }
@@ -197,10 +193,6 @@ void LWindowSpecific::setIsWindowView(QWidget* view, bool flag) {
 
 bool LWindowSpecific::canRouteCommands(QWidget* view) {
   return LAssociatedData::getDataForObject(view, &kCanRouteCommandsKey) != 0;
-}
-
-void LWindowSpecific::setCanRouteCommands(QWidget* view, bool flag) {
-  LAssociatedData::setData(flag ? 1 : 0, view, &kCanRouteCommandsKey);
 }
 
 bool LWindowSpecific::performKeyEquivalentCommon(QWidget* view, QKeyEvent* event) {

@@ -48,7 +48,6 @@ class LWindowSpecific {
   static void postCommandAction(QWidget* view, QWidget* sender);
   static void postCommandWithId(QWidget* view, QWidget* sender, int command, int notifyCode);
   static void postCommandDelayed(QWidget* view, QWidget* sender);
-  static void postCommandDelayedWithId(QWidget* view, QWidget* sender, int command, int notifyCode);
   static void postCommandDelayedTimerProc(QWidget* view, int command);
   static void postCommandInternal(QWidget* view, QWidget* sender, int command, int notifyCode, bool delayed);
 
@@ -56,7 +55,6 @@ class LWindowSpecific {
   static void setIsWindowView(QWidget* view, bool flag);
   // Views that act as command targets without an LWindow of their own.
   static bool canRouteCommands(QWidget* view);
-  static void setCanRouteCommands(QWidget* view, bool flag);
 
   // The text-editing shortcuts of text fields and text views (Ctrl is the
   // command key here): cut, copy, paste, select all, undo, redo. True when

@@ -84,10 +84,9 @@ class LCocoaWindowBase : public QWidget {
   LCocoaWindowBase* parentWindow() const { return pParentWindow.data(); }
 
   double backingScaleFactor() const;
-  // Frame (title bar included) and content size in points.
-  QRect frameRect() const { return frameGeometry(); }
-  // The content view takes the size; the window too, unless a fitting has
-  // limited it to the screen's room, when the content scrolls inside it.
+  // The content view takes the size (points); the window too, unless a
+  // fitting has limited it to the screen's room, when the content scrolls
+  // inside it.
   void setContentSize(const QSize& size);
   // Keeps the client area (toolbar and content, points) within the room: a
   // resizable window shrinks (its minimum size with it); a window of fixed
@@ -135,7 +134,6 @@ class LCocoaWindowBase : public QWidget {
   // stopModal; the loop of another window is not touched.
   int runModal();
   void stopModal(int code);
-  bool isRunningModal() const { return pModalLoop != nullptr; }
   static LCocoaWindowBase* currentModalWindow();
 
   // Key equivalents of the window's buttons (Return for the default button,

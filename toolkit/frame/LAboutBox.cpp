@@ -21,7 +21,6 @@ int Round(double x) { return static_cast<int>(x + 0.5); }
 
 constexpr int kAboutIconResource = 323;
 constexpr const char* kDefaultDistributor = "QXV Software";
-constexpr const char* kProgramPagePath = "/personalfinance/index.html";
 
 // An http or https address with a host name after the "//".
 bool IsDistributorAddress(const char* text) {
@@ -50,12 +49,10 @@ void AboutBoxSize(const LAboutBox& box, int* width, int* height) {
 }  // namespace
 
 void GetDistributorWebAddress(char out[kShortTextSize]) {
-  // The program's own page, on the product web host when that is
-  // configured; else none.
-  char programPage[kShortTextSize] = "", host[kShortTextSize] = "";
-  const LMainWindowServices& services = GetMainWindowServices();
-  if (services.getHost && services.getHost(kShellHostProduct, host) && host[0])
-    SNPrintf(programPage, kShortTextSize, "https://%s%s", host, kProgramPagePath);
+  // The program's own page, as the product gives it; else none.
+  char programPage[kShortTextSize] = "";
+  auto page = GetMainWindowServices().getProgramPage;
+  if (!page || !page(programPage)) programPage[0] = '\0';
   char url[kShortTextSize];
   GetSharedSetting("Distributor", "URL", "", url);
   // A bare host name ("www.example.com/page") is taken as an http address.

@@ -100,8 +100,6 @@ LGuiColorAlpha GetDesktopColor(int role) {
   }
 }
 
-bool HasViewToolTip(QWidget* view) { return view && !view->toolTip().isEmpty(); }
-
 QWidget* NewTabBarView(LWindow* window, int id, int command) {
   auto* tabs = new LCocoaTabBar();
   tabs->setDrawBase(false);
@@ -147,9 +145,11 @@ void SetTabBarCurrent(QWidget* view, int index) {
 QWidget* NewPictureView(int id, int resourceId, int width, int height) {
   auto* label = new QLabel();
   SetViewTag(label, id);
+  // The frame is given in the window's pixels (as MoveControl takes it):
+  // the picture has that many, shown at the screen's scale.
   double scale = qApp ? qApp->devicePixelRatio() : 1.0;
   LGuiCocoaImage picture;
-  if (picture.LoadResourceSized(resourceId, static_cast<int>(width * scale), static_cast<int>(height * scale))) {
+  if (picture.LoadResourceSized(resourceId, width, height)) {
     QPixmap pixmap = QPixmap::fromImage(*picture.GetNativeImage());
     pixmap.setDevicePixelRatio(scale);
     label->setPixmap(pixmap);

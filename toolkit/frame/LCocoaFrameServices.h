@@ -14,9 +14,6 @@ constexpr int kDesktopColorWindowFrameText = 1;  // text on window frames
 constexpr int kDesktopColorInactiveFrame = 2;    // frame lines of inactive windows
 LGuiColorAlpha GetDesktopColor(int role);
 
-// The view carries a tool tip (SetViewToolTip, LCocoaPageServices.h, sets it).
-bool HasViewToolTip(LNativeView view);
-
 // A tab bar with the id whose selection sends the command to the window;
 // Ctrl+Tab and Ctrl+Shift+Tab in its window select the next and the
 // previous tab, as in a property sheet.
@@ -27,7 +24,8 @@ int GetTabBarCount(LNativeView tabs);
 int GetTabBarCurrent(LNativeView tabs);
 void SetTabBarCurrent(LNativeView tabs, int index);
 
-// A picture of the bundle resource at its frame's size.
+// A picture of the bundle resource at its frame's size (width and height in
+// the window's pixels, as MoveControl takes them).
 LNativeView NewPictureView(int id, int resourceId, int width, int height);
 
 // A link label: a click opens the address when it is an http or https

@@ -765,11 +765,6 @@ void LCocoaMenuImpl::setItemTitle(LNativeMenu menu, int command, const char* tit
   }
 }
 
-void LCocoaMenuImpl::setItemTitleAtIndex(LNativeMenu menu, int index, const char* title) {
-  QList<QAction*> actions = Actions(menu);
-  if (index >= 0 && index < actions.size()) actions[index]->setText(QtTitle(title));
-}
-
 void LCocoaMenuImpl::setItemImage(LNativeMenuItem item, LNativeImage image) {
   if (!item) return;
   item->setIcon(image ? QIcon(QPixmap::fromImage(*image)) : QIcon());

@@ -118,7 +118,6 @@ class LCocoaMenuImpl {
   static void clearMenu(LNativeMenu menu);
   static void setTitle(LNativeMenu menu, const char* title);
   static void setItemTitle(LNativeMenu menu, int command, const char* title);
-  static void setItemTitleAtIndex(LNativeMenu menu, int index, const char* title);
   // The item shows the image (a copy of it); null removes the image.
   static void setItemImage(LNativeMenuItem item, LNativeImage image);
   static void setItemImage(LNativeMenu menu, int command, LNativeImage image);

@@ -136,10 +136,6 @@ bool SendUserNotification(LUserNotificationManager* manager, const char* text, c
   return manager && manager->sendNotification(text, title, subtitle, timeoutSeconds);
 }
 
-void RemoveUserNotification(LUserNotificationManager* manager) {
-  if (manager) manager->removeNotification();
-}
-
 uint32_t GetCurrentNotificationId(LUserNotificationManager* manager) { return manager ? manager->currentId() : 0; }
 
 uint64_t GetNotificationCount() { return gNotificationCount; }

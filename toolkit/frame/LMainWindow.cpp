@@ -1,7 +1,8 @@
 // The main-window shell: creating and showing the main window, key routing,
 // the client layout, the placement, the title, the close sequence, quit
 // requests, the desktop's requests, and the standard commands of the
-// application, Window and Help menus.
+// application and Window menus. The Help menu's pages and the product's work
+// around the window are the program's main window's (app/shell).
 #include "toolkit/frame/LMainWindow.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/LClock.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LQueuedNotify.h"
 #include "foundation/LSystemUtils.h"
@@ -22,7 +24,6 @@
 #include "toolkit/frame/LCocoaToolbarImpl.h"
 #include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/frame/LPopupMenu.h"
-#include "toolkit/frame/LStartupGate.h"
 #include "toolkit/frame/LUserNotificationManager.h"
 
 namespace {
@@ -30,7 +31,6 @@ namespace {
 LMainWindow* gMainWindow = nullptr;  // the process-wide main window
 
 constexpr char kProductName[] = "Pursewell";
-constexpr char kProductPagePath[] = "/personalfinance/index.html";
 constexpr char kToolBarName[] = "Main";
 constexpr char kPlacementName[] = "MainWindow";
 constexpr int kThanksTimer = 1;
@@ -65,36 +65,6 @@ bool HasMainMenu(const LMainWindow* window) {
   return LCocoaMenuImpl::mainMenu() && GetMainMenuHolder().pWindow == window;
 }
 
-// The host's page; false (and nothing built) when the host is not configured.
-bool MakeHostPage(LShellHost host, const char* scheme, const char* path, char out[kShortTextSize]) {
-  out[0] = '\0';
-  char name[kShortTextSize] = {};
-  const LMainWindowServices& services = GetMainWindowServices();
-  if (!services.getHost || !services.getHost(host, name) || !name[0]) return false;
-  FormatCut(out, kShortTextSize, "%s%s%s", scheme, name, path ? path : "");
-  return true;
-}
-
-// What a support command says when the program has no address for its page.
-void ShowPageNotAvailable() {
-  ShowMessageOk(GetMainWindow() ? GetMainWindow()->hView : nullptr,
-                "The program has no web address for this page. The addresses of the maker's web services are "
-                "set in the section [Services] of the program's settings file.",
-                "Page Not Available");
-}
-
-void OpenHostPage(LShellHost host, const char* scheme, const char* path) {
-  char url[kShortTextSize];
-  if (MakeHostPage(host, scheme, path, url))
-    OpenURL(url);
-  else
-    ShowPageNotAvailable();
-}
-
-}  // namespace
-
-namespace {
-
 LMainWindowServices gOwnServices;  // read until a table is handed in
 LMainWindowServices* gServices = &gOwnServices;
 
@@ -123,26 +93,6 @@ void EncodeQueryText(const char* text, char out[kShortTextSize]) {
     }
   }
   out[n] = '\0';
-}
-
-void OpenSuggestionPage(const char* text) {
-  LString path("/suggestions/index.html?software=Pursewell&version=7.00MAC");
-  if (text && *text) {
-    char encoded[kShortTextSize];
-    EncodeQueryText(text, encoded);
-    path.Append("&suggestion=");
-    path.Append(encoded);
-  }
-  char name[kShortTextSize] = {};
-  const LMainWindowServices& services = GetMainWindowServices();
-  if (!services.getHost || !services.getHost(kShellHostCompany, name) || !name[0]) {
-    ShowPageNotAvailable();
-    return;
-  }
-  LString url("https://");
-  url.Append(name);
-  url.AppendString(path);
-  OpenURL(url.c_str());
 }
 
 void BringApplicationToFront() { ActivateApplication(); }
@@ -176,17 +126,11 @@ void GetScreenRect(int index, LPixelRect* rect) {
 }
 
 LMainWindow::LMainWindow() {
-  char host[kShortTextSize] = {};
-  const LMainWindowServices& services = GetMainWindowServices();
-  if (services.getHost && services.getHost(kShellHostProduct, host) && host[0])
-    FormatCut(szProductPage, sizeof(szProductPage), "%s%s", host, kProductPagePath);
-  EncodeQueryText(szProductPage, szEncodedProductPage);
-  tStartTime = StartupGateNow();
+  tStartTime = ClockNow();
   LToolBar::SetName(kToolBarName);
   likeImage.image.LoadResourceAnyType("328");
   followImage.image.LoadResourceAnyType("329");
   gMainWindow = this;
-  if (services.loadUsageCounts) services.loadUsageCounts();
 }
 
 LMainWindow::~LMainWindow() {
@@ -201,7 +145,6 @@ LMainWindow::~LMainWindow() {
 
 void LMainWindow::CreateAndShow() {
   if (hView) return;
-  const LMainWindowServices& services = GetMainWindowServices();
   LPixelRect screen;
   GetScreenRect(1, &screen);
   CreateNativeWindow(screen.Width(), screen.Height(),
@@ -213,8 +156,7 @@ void LMainWindow::CreateAndShow() {
   BuildApplicationMenu();
   LStatusBar::Create(hView);
   infoBar.Create();
-  if (services.startPushClient && GetProfileInt("Settings", "Runs", 0) > 1) services.startPushClient(this);
-  if (services.startCrashDetection) services.startCrashDetection(this);
+  OnFrameCreated();
   PostCommand(kCmdMainWindowReady);
   auto columns = [this](double cells) { return RoundPixels(cells * fCharWidthPixels); };
   auto rows = [this](double cells) { return RoundPixels(cells * fCharHeightPixels); };
@@ -251,15 +193,7 @@ void LMainWindow::CreateAndShow() {
   // saved size leaves it out, so the window grows by it now.
   RestoreWindowPlacement(kPlacementName, columns(150), rows(40), nMinWidth, nMinHeight, false);
   pNotificationManager = CreateUserNotificationManager(this);
-  // The entry that reopened the program after the last session's end is
-  // used up: it never stays behind to start the program at every login.
-  if (IsProfileFlagSet("Settings", "MacLaunchAtLogin") || LaunchAtLoginAgentIsCurrent()) {
-    if (!IsProfileFlagSet("Settings", "Thanks") && LaunchAtLoginAgentIsCurrent()) ShowThanksPage();
-    RemoveLaunchAtLoginAgent();
-    SetProfileString("Settings", "MacLaunchAtLogin", "0");
-  }
-  // The later thanks page for users of one particular web browser has no
-  // counterpart here: the desktop's browser is not asked.
+  OnFrameShown();
   if (bWindowReadyPending) {
     bWindowReadyPending = false;
     PostCommand(kCmdMainWindowReady);
@@ -336,14 +270,12 @@ void LMainWindow::Close() {
 }
 
 void LMainWindow::Shutdown() {
-  const LMainWindowServices& services = GetMainWindowServices();
   if (aboutBox.hView && aboutBox.IsLive() && !aboutBox.bDestroying) aboutBox.EndDialog(kCmdOK);
-  if (services.stopPushClient) services.stopPushClient();
   // The closing prompts run over the window while it is still open: once
   // the last window has gone, the application is ending and runs no modal
   // loop any more.
   if (bLoginEnding) bSkipClosingPrompts = true;
-  RecordRunStatistics(this);
+  OnClosing();
   infoBar.toolTip.id = 0;
   Show(false);
   SetResizableHandler(nullptr);
@@ -354,14 +286,9 @@ void LMainWindow::Shutdown() {
   if (GetMainMenuHolder().pWindow == this) GetMainMenuHolder().Destroy();
   LCocoaMenuImpl::setHelpMenu(nullptr);
   Destroy();
-  // The desktop session ends while the program runs: it opens again at the
-  // next login only when the user asked for that (Settings, Other page);
-  // that start removes the entry again.
-  if (bLoginEnding && IsProfileFlagSet("Settings", kReopenAtLoginKey) && InstallLaunchAtLoginAgent())
-    SetProfileString("Settings", "MacLaunchAtLogin", "1");
   ReleaseUserNotificationManager(pNotificationManager);
   pNotificationManager = nullptr;
-  RemoveCrashMarkers();
+  OnFrameClosed();
 }
 
 bool LMainWindow::OnKeyEvent(const LKey& key, bool keyUp, bool repeat, bool textFocus, bool modal) {
@@ -431,7 +358,7 @@ void LThanksForTheWeekTimerHelper::Arm(int milliseconds) {
 
 void LThanksForTheWeekTimerHelper::OnTimer(int id) {
   if (id != kThanksTimer) return;
-  OpenThanksForTheWeekPage();
+  if (pOwner) pOwner->OnThanksTimer();
   if (pOwner) pOwner->bThanksTimerArmed = false;
 }
 
@@ -622,86 +549,16 @@ void LMainWindow::AddWindowAndHelpMenus() {
 }
 
 void LMainWindow::OnCommand(int command, int extraDetail) {
-  const LMainWindowServices& services = GetMainWindowServices();
   switch (command) {
-    case kCmdToolbarSuite:
-      if (services.runSuiteDialog) services.runSuiteDialog(hView);
-      return;
     case kCmdMainWindowReady:
       if (bShown)
         SendCommand(kCmdWindowReady);
       else
         bWindowReadyPending = true;
       return;
-    case kCmdInstallRelatedTools:
-      if (services.runRelatedToolsWizard && services.hasRelatedTools && services.hasRelatedTools())
-        services.runRelatedToolsWizard(hView);
-      return;
-    case kCmdProductPage:
-      OpenHostPage(kShellHostProduct, "https://", kProductPagePath);
-      return;
-    case kCmdSupportPage:
-      OpenHostPage(kShellHostProduct, "https://", "/personalfinance/support.html");
-      return;
-    case kCmdSendSuggestion:
-      OpenSuggestionPage("");
-      return;
-    case kCmdSendBugReport: {
-      char iid[kShortTextSize] = {}, rdf[kShortTextSize] = {};
-      std::string data(8192, '\0');
-      if (services.getInstallationId) services.getInstallationId(iid);
-      if (services.getSystemInfoQuery) services.getSystemInfoQuery(data.data());
-      if (services.getBugReportThreadQuery) services.getBugReportThreadQuery(rdf);
-      char host[kShortTextSize] = {};
-      if (!services.getHost || !services.getHost(kShellHostCompany, host) || !host[0]) {
-        ShowPageNotAvailable();
-        return;
-      }
-      // The installation id is percent-encoded as every other value (the
-      // system facts and the thread query come encoded).
-      char encodedId[kShortTextSize];
-      EncodeQueryText(iid, encodedId);
-      std::string url(8192, '\0');
-      FormatCut(url.data(), url.size(),
-                "https://%s/software/bug.html?software=Pursewell&version=7.00&iid=%s&data=%s&rdf=%s&appbits=64", host,
-                encodedId, data.c_str(), rdf);
-      OpenURL(url.c_str());
-      return;
-    }
-    case kCmdCompanyHomePage: {
-      char url[kShortTextSize] = {};
-      if (services.makeWebPageURL && services.makeWebPageURL(url, "+index") && url[0])
-        OpenURL(url);
-      else
-        ShowPageNotAvailable();
-      return;
-    }
-    case kCmdNewsletter:
-      if (char host[kShortTextSize];
-          services.openNewsletterPage && services.getHost && services.getHost(kShellHostProduct, host))
-        services.openNewsletterPage();
-      else
-        ShowPageNotAvailable();
-      return;
-    case kCmdBusinessPage:
-      OpenHostPage(kShellHostProduct, "https://", "/software/business.html");
-      return;
-    case kCmdForumPage:
-      OpenHostPage(kShellHostForum, "https://", "/t/pursewell-167");
-      return;
     case kCmdHelpContents:
     case kCmdHelp:
       OnHelp();
-      return;
-    case kCmdLikeOnFacebook:
-    case kCmdShareLike:
-      OpenHostPage(kShellHostFacebook, "https://", "");
-      return;
-    case kCmdFollowOnTwitter:
-      OpenHostPage(kShellHostTwitter, "https://", "");
-      return;
-    case kCmdCheckForUpdates:
-      if (services.checkForUpdates) services.checkForUpdates(hView);
       return;
     case kCmdToggleToolbar: {
       bool visible = IsToolBarShown();
@@ -750,88 +607,19 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
       break;
   }
   if (OnShareCommand(command)) return;
-  if (services.pushClientCommand && services.pushClientCommand(command)) return;
   LKeyDialog::OnCommand(command, extraDetail);
 }
 
 bool LMainWindow::OnShareCommand(int command) {
-  const LMainWindowServices& services = GetMainWindowServices();
-  char url[kShortTextSize] = {};
   switch (command) {
     case kCmdToolbarShare:
       ShowShareMenu();
       return true;
     case kCmdShareNothing:
       return true;
-    case kCmdShareFacebook: {
-      char appId[kShortTextSize] = {};
-      char host[kShortTextSize] = {};
-      if (!services.getShareAppId || !services.getShareAppId(appId) || !services.getHost ||
-          !services.getHost(kShellHostFacebook, host) || !host[0] || !szProductPage[0])
-        return true;
-      char redirect[kShortTextSize], home[kShortTextSize];
-      FormatCut(home, sizeof(home), "https://%s", host);
-      EncodeQueryText(home, redirect);
-      FormatCut(url, sizeof(url),
-                "https://%s/v4.0/dialog/share?app_id=%s&display=page&href=http%%3A%%2F%%2F%s&redirect_uri=%s", host,
-                appId, szEncodedProductPage, redirect);
-      OpenURL(url);
-      return true;
-    }
-    case kCmdShareTwitter:
-      if (services.shareByTweet && szProductPage[0]) services.shareByTweet(szProductPage);
-      return true;
-    case kCmdShareLinkedIn: {
-      char host[kShortTextSize] = {};
-      if (!services.getHost || !services.getHost(kShellHostLinkedIn, host) || !host[0] || !szProductPage[0])
-        return true;
-      FormatCut(url, sizeof(url), "https://%s/shareArticle?url=%s&title=QXV+Software&mini=true", host,
-                szEncodedProductPage);
-      OpenURL(url);
-      return true;
-    }
     default:
       return false;
   }
 }
 
-bool LMainWindow::IsPageCommandAvailable(int command) const {
-  const LMainWindowServices& services = GetMainWindowServices();
-  auto hasHost = [&services](LShellHost host) {
-    char name[kShortTextSize] = {};
-    return services.getHost && services.getHost(host, name) && name[0];
-  };
-  char text[kShortTextSize] = {};
-  switch (command) {
-    case kCmdProductPage:
-    case kCmdSupportPage:
-    case kCmdBusinessPage:
-      return hasHost(kShellHostProduct);
-    case kCmdNewsletter:
-      return services.openNewsletterPage && hasHost(kShellHostProduct);
-    case kCmdSendSuggestion:
-    case kCmdSendBugReport:
-      return hasHost(kShellHostCompany);
-    case kCmdCompanyHomePage:
-      return services.makeWebPageURL && services.makeWebPageURL(text, "+index") && text[0];
-    case kCmdForumPage:
-      return hasHost(kShellHostForum);
-    case kCmdLikeOnFacebook:
-    case kCmdShareLike:
-      return hasHost(kShellHostFacebook);
-    case kCmdFollowOnTwitter:
-      return hasHost(kShellHostTwitter);
-    case kCmdInstallRelatedTools:
-      return services.runRelatedToolsWizard && services.hasRelatedTools && services.hasRelatedTools();
-    case kCmdCheckForUpdates:
-      return services.checkForUpdates && hasHost(kShellHostVersion);
-    case kCmdShareFacebook:
-      return szProductPage[0] && services.getShareAppId && services.getShareAppId(text) && hasHost(kShellHostFacebook);
-    case kCmdShareTwitter:
-      return szProductPage[0] && services.shareByTweet && hasHost(kShellHostShare);
-    case kCmdShareLinkedIn:
-      return szProductPage[0] && hasHost(kShellHostLinkedIn);
-    default:
-      return true;
-  }
-}
+bool LMainWindow::IsPageCommandAvailable(int) const { return false; }

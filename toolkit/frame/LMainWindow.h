@@ -2,9 +2,12 @@
 // from. It creates and shows the native window at its saved placement with
 // its menus, routes the program's keys to the window's key handler, lays the
 // client area out between the toolbar, the status bar and the info bar,
-// answers the standard commands of the application, Window and Help menus,
-// and runs the close sequence, quit requests and the start-up gate's
-// companions (thanks pages, run statistics). Main thread only.
+// builds the application, Window and Help menus, answers the standard
+// commands of the application and Window menus, and runs the close sequence
+// and quit requests. What the product does around the window (its pages,
+// the share links, the thanks pages, the run statistics, the closing
+// prompts) the program's main window does in the virtual operations below
+// (the product's part); the frame alone opens no page. Main thread only.
 #pragma once
 #include <cstdint>
 #include <ctime>
@@ -20,8 +23,9 @@
 class LUserNotificationManager;
 class LMainWindow;
 
-// The thanks timer: a one-shot timer of its own that opens the thanks page
-// for the first week and clears the window's armed flag.
+// The thanks timer: a one-shot timer of its own that tells the window
+// (OnThanksTimer: the thanks page for the first week) and clears the
+// window's armed flag.
 class LThanksForTheWeekTimerHelper : public LTimerOwner {
  public:
   explicit LThanksForTheWeekTimerHelper(LMainWindow* owner) : pOwner(owner) {}
@@ -53,7 +57,8 @@ constexpr int kCmdRetryClose = FourCharCode("QtNc");
 // The main window's own commands.
 constexpr int kCmdMainWindowReady = 3332;
 constexpr int kCmdHelpContents = 9020;
-// The Help menu's items of the shell and the pages they open.
+// The Help menu's items of the shell; the program's main window opens their
+// pages.
 constexpr int kCmdInstallRelatedTools = 9002;
 constexpr int kCmdProductPage = 9005;
 constexpr int kCmdSupportPage = 9006;
@@ -111,13 +116,19 @@ class LMainWindow : public LKeyDialog, public LToolBar, public LStatusBar, publi
   // the focus; modal: a modal window is up.)
   bool OnKeyEvent(const LKey& key, bool keyUp, bool repeat, bool textFocus, bool modal);
 
-  // The standard commands of the main window.
+  // The standard commands of the main window: the application and Window
+  // menus, Help contents, the toolbar toggle, then OnShareCommand, then the
+  // toolkit's default. The program's main window handles its own commands
+  // (the Help menu's pages among them) first.
   void OnCommand(int command, int extraDetail) override;
+  // The toolbar's Share drop-down (9303) and its empty item (9322); true
+  // when handled. The share links themselves are the program's commands.
   bool OnShareCommand(int command);
-  // Whether the Help or Share menu's command leads somewhere: its page's
-  // host is configured (or there is something to install or check). The
-  // menus show only such items.
-  bool IsPageCommandAvailable(int command) const;
+  // Whether the Help or Share menu's command (or the toolbar's suite
+  // button) leads somewhere: the program's main window answers from its
+  // configured pages; the frame alone has none (false). The menus and the
+  // toolbar show only such items.
+  virtual bool IsPageCommandAvailable(int command) const;
   void OnHelp() override;
   void OnActivate() override;
   // The saved placement size is the client area above the status bar, under
@@ -175,13 +186,30 @@ class LMainWindow : public LKeyDialog, public LToolBar, public LStatusBar, publi
   // True makes the open and reopen requests do nothing.
   virtual bool IsReopenHandled() { return false; }
 
+  // ---- The product's part: what the program's main window does at these
+  // points of the window's life; here nothing. ----
+  // CreateAndShow: the status bar and info bar exist, OnInitDialog has not
+  // run yet.
+  virtual void OnFrameCreated() {}
+  // CreateAndShow: the window has been shown and its notification manager
+  // made.
+  virtual void OnFrameShown() {}
+  // The thanks timer fired (LMainWindow::OnActivate arms it).
+  virtual void OnThanksTimer() {}
+  // The close sequence, the window still open (the about box ended,
+  // bSkipClosingPrompts set when the login is ending).
+  virtual void OnClosing() {}
+  // The close sequence's end: the native window and the notification
+  // manager are gone.
+  virtual void OnFrameClosed() {}
+
   // The menus of the shell: the application menu, then the Window and Help
   // menus after the program's own.
   void BuildApplicationMenu();
   void AddWindowAndHelpMenus();
 
   bool bSkipClosingPrompts = false;
-  char szProductPage[kShortTextSize] = {};         // host and path of the product page
+  char szProductPage[kShortTextSize] = {};         // host and path of the product page; the program fills it
   char szEncodedProductPage[kShortTextSize] = {};  // the same percent-encoded
   time_t tStartTime = 0;                           // when the window object was built
   LInfoBar<LMainWindow> infoBar{this};             // the message strip above the status bar
@@ -209,5 +237,3 @@ void GetScreenRect(int index, LPixelRect* rect);
 // stay, every other byte becomes %XX; cut at 259 characters, never inside
 // an escape.
 void EncodeQueryText(const char* text, char out[kShortTextSize]);
-// The feedback page with an optional suggestion.
-void OpenSuggestionPage(const char* text);

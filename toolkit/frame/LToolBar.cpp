@@ -18,7 +18,6 @@
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LCocoaToolbarImpl.h"
 #include "toolkit/frame/LMainWindow.h"
-#include "toolkit/frame/LMainWindowServices.h"
 
 namespace {
 
@@ -127,7 +126,7 @@ void LToolBar::CreateMainToolBar(LWindow* window, const ToolBarItem* table, int 
   if (itemCount <= 0 || !table) return;
   // The Share menu holds only the items whose pages are configured, and the
   // Share button is there only when it holds any; the suite button only
-  // while the product services offer the suite.
+  // while the main window offers the suite.
   const auto* main = dynamic_cast<const LMainWindow*>(this);
   bool shown[std::size(kShareItems)] = {};
   bool anyShare = false;
@@ -139,7 +138,7 @@ void LToolBar::CreateMainToolBar(LWindow* window, const ToolBarItem* table, int 
   int trailingCount = 0;
   for (const ToolBarItem& item : kMainTrailing) {
     if ((item.command == kCmdToolbarShare && !anyShare) ||
-        (item.command == kCmdToolbarSuite && !GetMainWindowServices().runSuiteDialog))
+        (item.command == kCmdToolbarSuite && !(main && main->IsPageCommandAvailable(kCmdToolbarSuite))))
       continue;
     trailing[trailingCount++] = item;
   }

@@ -17,8 +17,6 @@ void ReleaseUserNotificationManager(LUserNotificationManager* manager);
 // (seconds); false when no notification service runs.
 bool SendUserNotification(LUserNotificationManager* manager, const char* text, const char* title, const char* subtitle,
                           int timeoutSeconds);
-// Takes the current notification away.
-void RemoveUserNotification(LUserNotificationManager* manager);
 // The service's id of the current notification; 0 when none.
 uint32_t GetCurrentNotificationId(LUserNotificationManager* manager);
 // How many notifications the program has numbered.

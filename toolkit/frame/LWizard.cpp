@@ -204,10 +204,6 @@ int LWizard::GetCurrentIndex() { return hTabView ? GetTabViewSelectedIndex(hTabV
 
 LWizardPage* LWizard::GetCurrentPage() { return GetPage(GetCurrentIndex()); }
 
-bool LWizard::IsFirstItemSelected() { return GetPageCount() > 0 && GetCurrentIndex() == 0; }
-
-bool LWizard::IsLastItemSelected() { return GetPageCount() > 0 && GetCurrentIndex() == GetPageCount() - 1; }
-
 void LWizard::ApplyPageButtons(LWizardPage* page) {
   const struct {
     int id;

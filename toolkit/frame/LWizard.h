@@ -107,8 +107,6 @@ class LWizard : public LDialog {
   LWizardPage* GetPage(int index);
   LWizardPage* GetCurrentPage();
   int GetCurrentIndex();
-  bool IsFirstItemSelected();
-  bool IsLastItemSelected();
   // Changes to the page with the page change steps; false when refused.
   bool SelectPage(int index);
 

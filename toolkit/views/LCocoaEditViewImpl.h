@@ -49,7 +49,6 @@ class LCocoaEditViewImpl : public QTextEdit {
   uint32_t maximumTextLength() const { return uTextMaximumLength; }
   void setReadonly(bool flag) { setReadOnly(flag); }
   void setEnabledFlag(bool flag);
-  bool isEnabledFlag() const { return bEnabled; }
   bool isTextChanged() const { return bIsTextChanged; }
   void setTextChanged(bool flag) { bIsTextChanged = flag; }
   QString prompt() const { return _prompt; }
@@ -58,7 +57,6 @@ class LCocoaEditViewImpl : public QTextEdit {
   void setVerticalScroll(bool flag);
   void setHorizontalScroll(bool flag);
   void setLeftMargin(int left, int rightMargin);
-  bool isSingleLine() const { return bIsSingleline; }
   // How often the length limit refused an edit.
   int textLimitCount() const { return nTextLimitReports; }
 

@@ -45,7 +45,6 @@ void ListSetAlternatingRows(LNativeView list);
 // removes it.
 void ListSetBackgroundImageFile(LNativeView list, const char* path);
 void ListSetDefaultText(LNativeView list, const char* text);
-void ListSetHoverHandler(LNativeView list, LListviewMouseHoverHandler* handler);
 // Detaches and ends the list's manager.
 void ListReleaseManager(LNativeView list);
 
@@ -102,4 +101,3 @@ void ListSortRows(LCocoaListViewManager* manager);
 int ListGetSortColumn(LCocoaListViewManager* manager);
 bool ListIsSortAscending(LCocoaListViewManager* manager);
 void ListSetEditHandler(LCocoaListViewManager* manager, LListViewLabelEditHandler* handler);
-void ListSetDragHandler(LCocoaListViewManager* manager, LListViewDragHandler* handler);

@@ -167,11 +167,6 @@ void LCocoaOutlineViewCore::setSortableHeader(bool sortable) {
   header()->setSectionsClickable(true);
 }
 
-void LCocoaOutlineViewCore::setEnabledState(bool enabled) {
-  itemView()->setEnabled(enabled);
-  if (_editable && pManager && pManager->rowCount() > 0) pManager->reloadAndRestoreSelections();
-}
-
 void LCocoaOutlineViewCore::setOutlineManager(std::unique_ptr<LCocoaOutlineViewManager> manager) {
   QAbstractItemView* view = itemView();
   if (pManager) pManager->bAsyncValid = false;

@@ -175,7 +175,6 @@ class LCocoaOutlineViewCore {
   void setSortableHeader(bool sortable);
   bool hierarchical() const { return _hierarchical; }
   void setHierarchical(bool flag) { _hierarchical = flag; }
-  void setEnabledState(bool enabled);
   // The manager serving the view; the view owns it.
   LCocoaOutlineViewManager* outlineManager() const { return pManager.get(); }
   void setOutlineManager(std::unique_ptr<LCocoaOutlineViewManager> manager);

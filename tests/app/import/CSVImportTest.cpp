@@ -975,3 +975,41 @@ TEST(CSVImport, EveryTextAnImportStoresIsUTF8WhateverTheFilesEncoding) {
   EXPECT_EQ(TextsThatAreNotUTF8(doc.path, &texts), "");
   EXPECT_GT(texts, 20);
 }
+
+// Each kind of file writes its account's current balance with its rows, as
+// the sqlite3 tool sums them: the windows work out no balance afterwards.
+TEST(CSVImport, EachKindWritesTheCurrentBalanceOfItsAccount) {
+  pwtest::TestDocument doc;
+  doc.Query(
+      "UPDATE Accounts SET AcctStartingBal = 10000, AcctCurrentBal = 10000 WHERE ID IN (1, 2); "
+      "UPDATE Accounts SET AcctType = 4 WHERE ID = 2");
+  const struct {
+    const char* account;
+    bool investments;
+    const char* text;
+    const char* sum;  // the account's rows summed
+  } cases[] = {
+      {"1", false, "Date,Amount\n2024-01-05,-25.00\n2024-02-06,100.50\n",
+       "SELECT SUM(Amount) FROM Transactions WHERE Account = 1"},
+      {"2", true,
+       "Type,Date,Security,Shares,Price,Total\nBuy,2024-01-05,ACME,10,12.50,\nSell,2024-02-05,ACME,4,,60.00\n",
+       "SELECT SUM(TotalCost) FROM Investments WHERE Account = 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    const std::string path = WriteCSV(c.text);
+    LCSVImportResult result;
+    ASSERT_TRUE(c.investments ? ImportCSVInvestments(&doc.profile, c.account, path.c_str(),
+                                                     MapOf({"Type", "Date", "Security", "Shares", "Price", "Total"},
+                                                           {"Total", "Date", "Type", "Security", "Shares", "Price"}),
+                                                     1, result)
+                              : ImportCSVTransactions(&doc.profile, c.account, path.c_str(),
+                                                      MapOf({"Date", "Amount"}, {"Amount", "Date"}), 1, result))
+        << result.szError;
+    EXPECT_EQ(result.nImported, 2);
+    const std::string sum = doc.Query(c.sum);
+    EXPECT_NE(sum, "0");
+    EXPECT_EQ(doc.Query(std::string("SELECT AcctCurrentBal FROM Accounts WHERE ID = ") + c.account),
+              std::to_string(10000 + std::stoll(sum)));
+  }
+}

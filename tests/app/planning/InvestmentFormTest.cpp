@@ -134,6 +134,38 @@ TEST_F(InvestmentForm, BuySavedAndReadBackWithoutSigns) {
   EXPECT_STREQ(problem.szTitle, "Edit Investment");
 }
 
+// A save or a delete writes the cash of the accounts it touches, the one a
+// moved row leaves included, as the sqlite3 tool sums it.
+TEST_F(InvestmentForm, ASaveOrDeleteWritesTheCurrentBalancesOfItsAccounts) {
+  const int first = AddAccount(4, 10000), second = AddAccount(4, 5000);
+  Query("UPDATE Accounts SET AcctCurrentBal = AcctStartingBal");
+  const std::string current = "SELECT GROUP_CONCAT(AcctCurrentBal, ' ') FROM Accounts WHERE ID IN (" +
+                              std::to_string(first) + ", " + std::to_string(second) + ")";
+  const std::string summed =
+      "SELECT GROUP_CONCAT(AcctStartingBal + IFNULL((SELECT SUM(TotalCost) FROM Investments i WHERE i.Account = a.ID "
+      "AND i.Deleted = 0), 0), ' ') FROM Accounts a WHERE ID IN (" +
+      std::to_string(first) + ", " + std::to_string(second) + ")";
+  LInvestmentForm form;
+  form.nAccount = first;
+  Set(form.szDate, "2024-06-01");
+  form.nType = kInvestmentBuy;
+  form.nSecurity = 7;
+  Set(form.szSharesText, "10");
+  Set(form.szPriceText, "12.50");
+  LFormProblem problem;
+  ASSERT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormSaved) << problem.szMessage;
+  EXPECT_EQ(Query(current), "-2500 5000");
+  EXPECT_EQ(Query(current), Query(summed));
+  LInvestmentForm moved;
+  ASSERT_TRUE(LoadInvestmentForm(&profile_, form.szKey, &moved));
+  moved.nAccount = second;
+  ASSERT_EQ(SaveInvestmentForm(&profile_, &moved, &problem), kFormSaved) << problem.szMessage;
+  EXPECT_EQ(Query(current), "10000 -7500");
+  EXPECT_EQ(Query(current), Query(summed));
+  ASSERT_EQ(DeleteInvestmentRows(profile_, {form.szKey}, true, &problem), kFormSaved);
+  EXPECT_EQ(Query(current), "10000 5000");
+}
+
 // A field the type does not use reads as empty, whatever it still holds.
 TEST_F(InvestmentForm, UnusedFieldsReadAsEmpty) {
   const int account = AddAccount(4);

@@ -244,7 +244,7 @@ TEST_F(Schedules, FailedWriteUndoesTheWholeOccurrence) {
     const std::string& key = std::string(f.schedule) == "1" ? check : transfer;
     LTransactionsTable transactions(store());
     // The last case fails on the note of the batch.
-    if (std::string(f.trigger).find("Variables") != std::string::npos) transactions.pBalanceBatch = new LBalanceBatch;
+    if (std::string(f.trigger).find("Variables") != std::string::npos) transactions.OpenBalanceBatch();
     EXPECT_EQ(PostScheduledTransaction(&profile_, transactions, key.c_str(), "2024-02-01"), kScheduleWriteFailed);
     EXPECT_EQ(Dump(), before);
     Query("DROP TRIGGER Fail");
@@ -328,7 +328,7 @@ TEST_F(Schedules, EachWrittenFieldLandsInItsOwnColumn) {
 }
 
 TEST_F(Schedules, InvestmentOccurrenceCopiesTheStoredValues) {
-  const int account = AddAccount(kInvestment, 0);
+  const int account = AddAccount(kInvestment, 1000);
   LScheduledInvestmentsTable schedules(store());
   char key[kShortTextSize];
   ASSERT_TRUE(
@@ -346,6 +346,8 @@ TEST_F(Schedules, InvestmentOccurrenceCopiesTheStoredValues) {
             std::to_string(account) + "|0||2024-04-30|0|0|3|10|-2500|500|-25500|0");
   EXPECT_EQ(Query("SELECT NextTransactionDate FROM ScheduledInvestments"), "2024-05-30");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM MonthlyBalances"), "0");
+  // The account's cash written with the occurrence.
+  EXPECT_EQ(Query("SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account)), "-24500");
   EXPECT_TRUE(SkipSchedule(schedules, key));
   EXPECT_EQ(Query("SELECT NextTransactionDate FROM ScheduledInvestments"), "2024-06-30");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Investments"), "1");

@@ -648,4 +648,60 @@ TEST_F(Reconcile, MissingAccountAndRowsDeletedMeanwhile) {
   EXPECT_EQ(Query("SELECT ID, Reconciled FROM Transactions ORDER BY ID"), first + "|1\n" + gone + "|0");
 }
 
+// Amounts adding up past 64 bits, which an SQL SUM refuses, give the
+// balances every other sum gives: the amounts added wrapping.
+TEST_F(Reconcile, BalancesAddingUpPast64BitsWrapAsEveryBalance) {
+  const std::string account = AddAccount("Checking", kChecking, 0, "0");
+  const std::string most = std::to_string(INT64_MAX);
+  Exec(
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void, Reconciled, Cleared, "
+      "TransactionType) VALUES (801, " +
+      account + ", " + most + ", '2024-01-01', 0, 0, 1, 1, 0), (802, " + account + ", " + most +
+      ", '2024-01-02', 0, 0, 1, 1, 0), (803, " + account + ", 5, '2024-01-03', 0, 0, 0, 1, 0)");
+  LReconcileModel model(&profile_, account.c_str());
+  ASSERT_TRUE(model.Begin(0, Day("2024-01-31"), "0"));
+  EXPECT_EQ(Keys(model), "803");
+  EXPECT_EQ(model.nOpeningBalance, AddAmounts(INT64_MAX, INT64_MAX));
+  EXPECT_EQ(model.nReconciledBalance, AddAmounts(model.nOpeningBalance, 5));
+}
+
+// A list of most of the table is read in the order the rows are stored,
+// then put in date and key order: the rows and balances are SQL's, and
+// those of the first rows read through the index of dates and then taken
+// whole.
+TEST_F(Reconcile, MostOfTheTableReadInStoredOrderListsByDateAndKey) {
+  const std::string account = AddAccount("Checking", kChecking, 0, "0");
+  // Stored against the order of dates and, on one day, of keys; one
+  // reconciled, one void, one cleared.
+  Exec(
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void, Reconciled, Cleared, "
+      "TransactionType) VALUES (950, " +
+      account + ", -300, '2024-03-10', 0, 0, 0, 0, 1), (910, " + account +
+      ", 5000, '2024-02-01', 0, 0, 1, 1, 0), (940, " + account + ", -200, '2024-02-20', 0, 0, 0, 1, 1), (930, " +
+      account + ", -100, '2024-02-20', 0, 0, 0, 0, 1), (920, " + account +
+      ", -50, '2024-02-20', 0, 1, 0, 0, 1), (960, " + account + ", 70, '2024-01-15', 0, 0, 0, 0, 0)");
+  ASSERT_TRUE(IsMostOfTransactions(Store(), std::stoi(account), "2024-01-01", "2024-12-31"));
+  const std::string live = "Account = " + account + " AND Deleted = 0 AND Void = 0";
+  const std::string keys = Query("SELECT group_concat(ID) FROM (SELECT ID FROM Transactions WHERE " + live +
+                                 " AND Reconciled = 0 ORDER BY TransactionDate, ID)");
+  const int64_t opening = std::stoll(Query("SELECT SUM(Amount) FROM Transactions WHERE " + live + " AND Reconciled"));
+  const int64_t cleared =
+      std::stoll(Query("SELECT SUM(Amount) FROM Transactions WHERE " + live + " AND Reconciled = 0 AND Cleared != 0"));
+  LReconcileModel model(&profile_, account.c_str());
+  ASSERT_TRUE(model.Begin(0, Day("2024-03-31"), "0"));
+  EXPECT_EQ(Keys(model), keys);
+  EXPECT_EQ(model.nOpeningBalance, opening);
+  EXPECT_EQ(model.nReconciledBalance, opening + cleared);
+  LReconcileModel first(&profile_, account.c_str());
+  ASSERT_TRUE(first.Begin(0, Day("2024-03-31"), "0", 2));
+  EXPECT_FALSE(first.IsComplete());
+  EXPECT_EQ(Keys(first), keys.substr(0, keys.find(',', keys.find(',') + 1)));
+  LReconcileModel whole(first);
+  ASSERT_TRUE(whole.FillListFrom(Store()));
+  EXPECT_TRUE(first.TakeRowsOf(whole));
+  EXPECT_TRUE(first.IsComplete());
+  EXPECT_EQ(Keys(first), keys);
+  EXPECT_EQ(first.nReconciledBalance, opening + cleared);
+}
+
 }  // namespace

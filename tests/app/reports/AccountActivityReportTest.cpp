@@ -40,7 +40,7 @@ TEST_F(Reports, AccountActivityFollowsTheBalanceRoutine) {
       }
       const LReportPeriod period = MakePeriod(p);
       LAccountActivityReport report(&profile, &period, account);
-      report.GenerateRows();
+      EXPECT_TRUE(report.GenerateRows());
       EXPECT_EQ(RowTexts(report), expected);
       EXPECT_EQ(report.nCount, static_cast<int>(rows.size()));
       EXPECT_EQ(report.pColumns, account == kChecking ? kAssetActivityColumns : kLiabilityActivityColumns);
@@ -57,7 +57,7 @@ TEST_F(Reports, InvestmentActivity) {
   const LReportPeriod year = MakePeriod({"2024-01-01", "2024-12-31"});
   LAccountActivityReport report(&profile, &year, brokerage);
   EXPECT_EQ(report.pColumns, kInvestmentActivityColumns);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   EXPECT_EQ(
       RowTexts(report),
       (std::vector<std::string>{"0|5|2024-01-05|Buy|ACME Corp|10|$250.00", "0|5|2024-02-05|Sell|ACME Corp|-10|$250.00",
@@ -68,7 +68,7 @@ TEST_F(Reports, InvestmentActivity) {
   EXPECT_EQ(report.nCount, 5);
   const LReportPeriod january = MakePeriod({"2024-01-01", "2024-01-31"});
   LAccountActivityReport one(&profile, &january, brokerage);
-  one.GenerateRows();
+  EXPECT_TRUE(one.GenerateRows());
   EXPECT_EQ(one.nCount, 1);
 }
 

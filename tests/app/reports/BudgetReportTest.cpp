@@ -1,14 +1,19 @@
 // The budget against actual report on the shared book: its rows equal the
 // sqlite3 tool's sums of the contributions in the budget's accounts over
-// every period, section and period type, the contributions read in one
-// pass or in parts (every edge between two rows), and the known figures of
-// a year.
+// every period (a month without rows and one with rows on either side among
+// them), section and period type, its figures read by the report itself or
+// on a connection of their own (as the report window's reader reads them);
+// a month's report reads no row outside the month; and the known figures
+// of a year.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/reports/LBudgetReport.h"
+#include "foundation/LTaskContext.h"
 #include "tests/app/reports/ReportBook.h"
 
 namespace {
@@ -16,8 +21,15 @@ namespace {
 using namespace pwtest::reports;
 
 TEST_F(Reports, BudgetAgainstActualSkipsVoidsAndTransfersAndCountsSplitLines) {
-  const std::vector<PartsCase> partsCases = PartsCases();
-  for (const Period& p : kPeriods) {
+  // A connection of its own, read-only, as the report window's reader opens.
+  LDataStore apart(kNoOpen);
+  ASSERT_TRUE(apart.Open(path.c_str(), true));
+  std::vector<Period> periods(std::begin(kPeriods), std::end(kPeriods));
+  // A month without rows amid the book's, and a month of one row with rows
+  // before and after it.
+  periods.push_back({"2024-04-01", "2024-04-30"});
+  periods.push_back({"2024-08-01", "2024-08-31"});
+  for (const Period& p : periods) {
     for (int type : {kBudgetPeriodMonthly, kBudgetPeriodYearly}) {
       for (int sections : {kBudgetSectionsAll, kBudgetSectionsExpenses, kBudgetSectionsIncomes}) {
         SCOPED_TRACE(std::string(p.from) + " " + std::to_string(type) + std::to_string(sections));
@@ -53,13 +65,17 @@ TEST_F(Reports, BudgetAgainstActualSkipsVoidsAndTransfersAndCountsSplitLines) {
           }
         }
         const LReportPeriod period = MakePeriod(p);
-        // The reading of the sums does not depend on the type or sections.
-        const bool allParts = type == kBudgetPeriodMonthly && sections == kBudgetSectionsAll;
-        for (const PartsCase& parts : allParts ? partsCases : std::vector<PartsCase>{{0, false}}) {
-          SCOPED_TRACE(std::to_string(parts.parts) + (parts.apartFail ? " parts, apart failing" : " parts"));
-          report_building::SetContributionPartsForTesting(parts.parts, parts.apartFail);
+        for (const bool ownConnection : {false, true}) {
+          SCOPED_TRACE(ownConnection ? "read apart" : "read by the report");
           LBudgetReport report(&profile, budget, &period, sections, type);
-          report.GenerateRows();
+          if (ownConnection) {
+            const std::unique_ptr<LReportFigures> figures = report.MakeFigures();
+            ASSERT_NE(figures, nullptr);
+            ASSERT_TRUE(figures->Read(&apart));
+            EXPECT_TRUE(report.GenerateRowsFrom(*figures));
+          } else {
+            EXPECT_TRUE(report.GenerateRows());
+          }
           EXPECT_EQ(RowTexts(report), expected);
           EXPECT_EQ(report.nCount, count);
         }
@@ -68,11 +84,53 @@ TEST_F(Reports, BudgetAgainstActualSkipsVoidsAndTransfersAndCountsSplitLines) {
   }
 }
 
+// The budget report of a month reads that month's rows and no others: the
+// work its statements do (counted by the connection's progress checks, one
+// per 20,000 steps of SQLite's machine) is the same after 30,000 rows of
+// another year were added to a budget account as before, and so are its
+// rows.
+TEST_F(Reports, BudgetOfAMonthReadsOnlyThatMonthsRows) {
+  struct CountingChecks : LSimpleTaskContext {
+    int checks = 0;
+    bool IsStopRequested() override {
+      ++checks;
+      return false;
+    }
+  };
+  const LReportPeriod january = MakePeriod({"2024-01-01", "2024-01-31"});
+  auto readJanuary = [&](int* checks) {
+    LBudgetReport report(&profile, budget, &january, kBudgetSectionsAll, kBudgetPeriodMonthly);
+    CountingChecks counting;
+    store()->StopStatementsWhen(&counting);
+    EXPECT_TRUE(report.GenerateRows());
+    store()->StopStatementsWhen(nullptr);
+    *checks = counting.checks;
+    return RowTexts(report);
+  };
+  int before = 0, after = 0;
+  const std::vector<std::string> rows = readJanuary(&before);
+  ASSERT_TRUE(store()->Exec(
+      ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) INSERT INTO Transactions "
+       "(ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionType, Deleted, Void, "
+       "ReferencedAccount, SplitTransaction) SELECT 100000 + i, " +
+       std::to_string(kChecking) + ", -100, 0, " + std::to_string(groceries) + ", '2019-06-15', 4, 0, 0, 0, 0 FROM n")
+          .c_str()));
+  EXPECT_EQ(readJanuary(&after), rows);
+  EXPECT_EQ(after, before);
+  // The rows of 2019 do count in their own year.
+  const LReportPeriod year2019 = MakePeriod({"2019-01-01", "2019-12-31"});
+  LBudgetReport report(&profile, budget, &year2019, kBudgetSectionsAll, kBudgetPeriodMonthly);
+  EXPECT_TRUE(report.GenerateRows());
+  const std::vector<std::string> year = RowTexts(report);
+  ASSERT_GT(year.size(), 1u);
+  EXPECT_EQ(year[1].rfind("5|0|Groceries|$50.00|" + Money(3000000) + "|", 0), 0u) << year[1];
+}
+
 TEST_F(Reports, BudgetKnownFigures) {
   const LReportPeriod year = MakePeriod({"2024-01-01", "2024-12-31"});
   LBudgetReport report(&profile, budget, &year, kBudgetSectionsAll, kBudgetPeriodMonthly);
   EXPECT_STREQ(report.szTitle, "Home Report");
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   // Groceries: purchases 40.00 + 12.00 and the split line 60.00, less the
   // deposits 100.00 and 50.00; not the void 70.00, the deleted 80.00 or the
   // transfer 200.00. Fuel: the split line 30.00 less a refund of 30.00. The

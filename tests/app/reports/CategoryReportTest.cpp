@@ -59,7 +59,7 @@ TEST_F(Reports, ByCategoryEqualsTheSumsOfTheContributions) {
       SCOPED_TRACE(std::to_string(parts.parts) + (parts.apartFail ? " parts, apart failing" : " parts"));
       report_building::SetContributionPartsForTesting(parts.parts, parts.apartFail);
       LCategoryReport report(&profile, &period);
-      report.GenerateRows();
+      EXPECT_TRUE(report.GenerateRows());
       EXPECT_EQ(RowTexts(report), income);
       EXPECT_EQ(report.nCount, count);
       // The totals carry the rule above their amount.
@@ -79,14 +79,14 @@ TEST_F(Reports, ByCategoryCountsRowsKeyedAtBothEndsOfTheRowids) {
   const std::string high = Add(kChecking, -300, 0, 0, fuel, "2024-03-11", 4);
   const LReportPeriod march = MakePeriod({"2024-03-01", "2024-03-31"});
   LCategoryReport before(&profile, &march);
-  before.GenerateRows();
+  EXPECT_TRUE(before.GenerateRows());
   ASSERT_TRUE(store()->Exec(("UPDATE Transactions SET rowid = -9223372036854775808 WHERE rowid = " + low).c_str()));
   ASSERT_TRUE(store()->Exec(("UPDATE Transactions SET rowid = 9223372036854775807 WHERE rowid = " + high).c_str()));
   for (int parts : {0, 1, 2, 3, 4}) {
     SCOPED_TRACE(std::to_string(parts) + " parts");
     report_building::SetContributionPartsForTesting(parts, false);
     LCategoryReport report(&profile, &march);
-    report.GenerateRows();
+    EXPECT_TRUE(report.GenerateRows());
     EXPECT_EQ(RowTexts(report), RowTexts(before));
     EXPECT_EQ(report.nCount, before.nCount);
   }
@@ -117,7 +117,7 @@ TEST_F(Reports, ByCategoryReadsInNoMorePartsThanUsableCores) {
 TEST_F(Reports, ByCategoryKnownFigures) {
   const LReportPeriod january = MakePeriod({"2024-01-01", "2024-01-31"});
   LCategoryReport report(&profile, &january);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   // A deposit of 100.00 and purchases of 40.00 and 12.00 (the card) in one
   // category; the salary; nothing from December or February.
   EXPECT_EQ(RowTexts(report),
@@ -132,7 +132,7 @@ TEST_F(Reports, ByCategoryKnownFigures) {
   // the deleted line do not.
   const LReportPeriod february = MakePeriod({"2024-02-01", "2024-02-29"});
   LCategoryReport split(&profile, &february);
-  split.GenerateRows();
+  EXPECT_TRUE(split.GenerateRows());
   EXPECT_EQ(RowTexts(split),
             (std::vector<std::string>{"0|0|Income|", "5|0|Income Total:||$0.00", "0|0|Expense|", "5|0|Fuel|$30.00|",
                                       "5|0|Groceries|$60.00|", "5|0|Expense Total:|$90.00|"}));
@@ -142,7 +142,7 @@ TEST_F(Reports, ByCategoryKnownFigures) {
   // within the book: no income and no expense, in its category or any other.
   const LReportPeriod june = MakePeriod({"2024-06-01", "2024-06-30"});
   LCategoryReport transfer(&profile, &june);
-  transfer.GenerateRows();
+  EXPECT_TRUE(transfer.GenerateRows());
   EXPECT_EQ(RowTexts(transfer), (std::vector<std::string>{"0|0|Income|", "5|0|Income Total:||$0.00", "0|0|Expense|",
                                                           "5|0|Expense Total:|$0.00|"}));
   EXPECT_EQ(transfer.nCount, 0);

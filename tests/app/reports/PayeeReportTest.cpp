@@ -51,7 +51,7 @@ TEST_F(Reports, ByPayeeEqualsTheSumsOfEachPayee) {
       }
       const LReportPeriod period = MakePeriod(p);
       LPayeeReport report(&profile, &period, expand);
-      report.GenerateRows();
+      EXPECT_TRUE(report.GenerateRows());
       EXPECT_EQ(RowTexts(report), expected);
       EXPECT_EQ(report.nCount, count);
     }
@@ -61,7 +61,7 @@ TEST_F(Reports, ByPayeeEqualsTheSumsOfEachPayee) {
 TEST_F(Reports, ByPayeeKnownFigures) {
   const LReportPeriod year = MakePeriod({"2024-01-01", "2024-12-31"});
   LPayeeReport report(&profile, &year, false);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   // The deleted account's purchase counts for Acme; the transfer, the void
   // and the deleted row count nowhere; "bob" sorts between the capitals.
   EXPECT_EQ(RowTexts(report),

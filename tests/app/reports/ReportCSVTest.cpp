@@ -44,7 +44,7 @@ std::string AsJson(const Rows& rows) {
 
 struct Activity : LReport {
   explicit Activity(LProfile* profile) : LReport(profile, kAssetActivityColumns) {}
-  void GenerateRows() override {}
+  bool GenerateRows() override { return true; }
 };
 
 TEST(ReportCSV, FieldsKeepTheirTextAndFormulasStayText) {

@@ -168,16 +168,22 @@ TEST(BackupDialog, RefusesEmptyAndUnwritableDestinations) {
 }
 
 // Back Up Data writes the dated folder with a consistent copy of the open
-// data file, stores the time of the backup and says so.
+// data file, stores the time of the backup and says so, naming the folder.
 TEST_F(DataCommands, BackUpDataMakesTheDatedFolderAndRecordsTheTime) {
   const std::string media = MakeTempDir("media");
   SetProfileString("Backup", "NetworkFolder", media.c_str());
   SetProfileString("Setting", "LastBackup", "12");
   const time_t start = time(nullptr);
-  EXPECT_EQ(BackUpData(main.get(), false), "The data was backed up successfully.");
+  const std::string body = BackUpData(main.get(), false);
   const std::string folder = media + "/Pursewell-Backup-" + Today();
-  EXPECT_EQ(Sql(".dump", folder + "/pursewell.vdb"), Sql(".dump"));
-  EXPECT_EQ(Sql("PRAGMA integrity_check;", folder + "/pursewell.vdb"), "ok");
+  // The message names the folder it wrote; the copy is found by that name.
+  const std::string head = "The data was backed up successfully.\n\nThe backup is in the folder \"";
+  ASSERT_EQ(body.substr(0, head.size()), head) << body;
+  ASSERT_EQ(body.substr(body.size() - 2), "\".") << body;
+  const std::string named = body.substr(head.size(), body.size() - head.size() - 2);
+  EXPECT_EQ(named, folder);
+  EXPECT_EQ(Sql(".dump", named + "/pursewell.vdb"), Sql(".dump"));
+  EXPECT_EQ(Sql("PRAGMA integrity_check;", named + "/pursewell.vdb"), "ok");
   EXPECT_EQ(PathMode(folder) & 07777, 0700u);
   EXPECT_EQ(PathMode(folder + "/pursewell.vdb") & 07777, 0600u);
   EXPECT_GE(GetProfileInt64("Setting", "LastBackup", 0), start);
@@ -461,7 +467,7 @@ class RestoredMonthCache : public DataCommands {
     std::map<int, std::string> expected = PanelTextsBySql(main.get(), UserDataFile());
     EXPECT_EQ(PanelTexts(main.get()), expected);
     EXPECT_EQ(expected[1], "Checking Account: -$19,962.34");
-    const LAccountEntry* shown = main->sidePanel.accountsModel.Find(main->nAccountID);
+    const LAccountEntry* shown = main->sidePanel.accountsModel.Find(main->AccountID());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(LastRegisterBalance(), expected[shown->nKey].substr(shown->strName.size() + 2) + "\n");
     EXPECT_EQ(Sql("SELECT Value <> '' FROM Variables WHERE ID = 'MBCURRENT';"), "1");

@@ -4,6 +4,7 @@
 // dialog open from their command ids, and a cancelled one changes nothing;
 // the windows of the other app folders open from their commands over the
 // selected account and row; the first start's account set-up.
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include "tests/app/shell/DataCommandsTest.h"
 #include "toolkit/LDialog.h"
 #include "toolkit/LFilePanels.h"
+#include "toolkit/LFrameWindow.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/frame/LMainWindowServices.h"
@@ -198,6 +200,100 @@ TEST_F(DataCommands, WindowCommandsOpenTheirWindows) {
   }
 }
 
+// A payment of today in the first account, for the category report to show.
+bool AddPaymentOfToday(MainDialog* main) {
+  const std::time_t now = std::time(nullptr);
+  char today[16], key[kShortTextSize];
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+  const int category = std::stoi(Sql("SELECT MIN(ID) FROM Categories WHERE ID > 0;"));
+  return LTransactionsTable(main->profile.pStore)
+      .InsertTransaction(key, {.nAccount = 1, .nAmount = -100, .nCategory = category, .szDate = today});
+}
+
+// Command-Q in a list or report window quits the program as it does in the
+// main window: the window closes, then the main window runs its close
+// sequence (its place kept). In a dialog that may hold typed values (Add
+// Transaction) it does nothing.
+TEST_F(DataCommands, QuitKeyQuitsFromEveryListAndReportWindow) {
+  ASSERT_TRUE(AddPaymentOfToday(main.get()));
+  struct Case {
+    int command;
+    bool quits;
+  };
+  for (const Case& c : {Case{kCmdCategories, true}, Case{kCmdPayees, true}, Case{kCmdBudgets, true},
+                        Case{kCmdScheduledTransactions, true}, Case{kCmdSecurities, true}, Case{kCmdViewAccounts, true},
+                        Case{kCmdReportByCategory, true}, Case{kCmdAddTransaction, false}}) {
+    SCOPED_TRACE(c.command);
+    if (!main) {
+      main = std::make_unique<MainDialog>();
+      main->CreateAndShow();
+    }
+    main->SelectPullDownItem(kIdAccountSelector, main->FindPullDownItemByData(kIdAccountSelector, 1));
+    main->OnAccountChanged();
+    DeleteProfileValue(kPreferenceCurrentUser, "MainWindow", "X");
+    std::vector<Step> steps;
+    // The report's period dialog first.
+    if (c.command == kCmdReportByCategory)
+      steps.push_back(When([] { return dynamic_cast<LDialog*>(ModalWindow()) != nullptr; },
+                           [] { Click(Control(ModalWindow(), kCmdOK)); }));
+    bool pressed = false;
+    steps.push_back(When(
+        [&] {
+          LWindow* window = ModalWindow();
+          return window && (!c.quits || dynamic_cast<LFrameWindow*>(window)) && window->hWindow->isVisible();
+        },
+        [&] {
+          LWindow* window = ModalWindow();
+          QWidget* focus = static_cast<QWidget*>(window->hWindow)->focusWidget();
+          PressKey(focus ? focus : static_cast<QWidget*>(window->hView), Qt::Key_Q, Qt::ControlModifier);
+          pressed = true;
+          // The key's command is handled at once: the window has left its loop.
+          if (c.quits && window->bInModalLoop) {
+            ADD_FAILURE() << "Command-Q left the window open";
+            window->PostCommand(kCmdFrameClose);
+          }
+          if (!c.quits) {
+            EXPECT_EQ(ModalWindow(), window);
+            static_cast<LDialog*>(window)->EndDialog(2);
+          }
+        }));
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->OnCommand(c.command, 0);
+          return true;
+        },
+        std::move(steps)));
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(WaitFor([&] { return !main->IsLive(); }, c.quits ? 5000 : 200, [] { QCoreApplication::processEvents(); }),
+              c.quits);
+    EXPECT_EQ(ProfileValueExists("MainWindow", "X"), c.quits);
+    if (c.quits) main.reset();
+  }
+}
+
+// Over a dialog (Split from a transaction being entered) Command-Q closes
+// nothing: the split window stays, then the dialog, and the program runs.
+TEST_F(DataCommands, QuitKeyInASplitOverADialogClosesNothing) {
+  bool stayed = false;
+  Command(kCmdAddTransaction,
+          {WhenWindow<LTransactionDialog>([](LTransactionDialog* d) {
+             Type(d, kIdEntryAmount, "10");
+             Click(Control(d, kIdEntrySplit));
+           }),
+           When([] { return dynamic_cast<LFrameWindow*>(ModalWindow()) != nullptr; },
+                [&] {
+                  LWindow* split = ModalWindow();
+                  QWidget* focus = static_cast<QWidget*>(split->hWindow)->focusWidget();
+                  PressKey(focus ? focus : static_cast<QWidget*>(split->hView), Qt::Key_Q, Qt::ControlModifier);
+                  stayed = split->bInModalLoop && ModalWindow() == split;
+                  Click(Control(split, kCmdCancel));
+                }),
+           WhenWindow<LTransactionDialog>([](LTransactionDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_TRUE(stayed);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(main->IsLive());
+}
+
 // F1 opens the window's help topic in every window with a Help button, as
 // the button does, wherever the focus is: a record dialog, a list window,
 // the Settings sheet (its first page), the report period dialog and the
@@ -205,13 +301,7 @@ TEST_F(DataCommands, WindowCommandsOpenTheirWindows) {
 TEST_F(DataCommands, F1OpensEachWindowsHelpTopic) {
   static std::vector<std::string> topics;
   GetMainWindowServices().openHelpTopic = [](const char* topic) { topics.push_back(topic); };
-  // A payment of today, for the category report to show.
-  const std::time_t now = std::time(nullptr);
-  char today[16], key[kShortTextSize];
-  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
-  const int category = std::stoi(Sql("SELECT MIN(ID) FROM Categories WHERE ID > 0;"));
-  ASSERT_TRUE(LTransactionsTable(main->profile.pStore)
-                  .InsertTransaction(key, {.nAccount = 1, .nAmount = -100, .nCategory = category, .szDate = today}));
+  ASSERT_TRUE(AddPaymentOfToday(main.get()));
   struct Case {
     int command;
     std::vector<std::string> expected;  // the topic of each window in turn

@@ -22,9 +22,11 @@ TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
   LDataStore store("Pursewell");
   LTransactionsTable transactions(&store);
   char key[kShortTextSize];
-  ASSERT_TRUE(transactions.InsertTransaction(
-      key,
-      {.nAccount = main->nAccountID, .nAmount = -1250, .szNote = "corner bakery", .szDate = "2026-01-05", .nType = 1}));
+  ASSERT_TRUE(transactions.InsertTransaction(key, {.nAccount = main->AccountID(),
+                                                   .nAmount = -1250,
+                                                   .szNote = "corner bakery",
+                                                   .szDate = "2026-01-05",
+                                                   .nType = 1}));
   main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
   main->RefreshTransactionList();
   ASSERT_EQ(main->GetListRowCount(kIdRegister), 1);
@@ -38,7 +40,7 @@ TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
       {AnswerTextPrompt(&seen, "  BAKERY ", kCmdOK)}));
   EXPECT_EQ(seen.title, "Find a transaction");
   EXPECT_EQ(seen.okTitle, "OK");
-  EXPECT_STREQ(main->szFindText, "BAKERY");
+  EXPECT_STREQ(main->FindText(), "BAKERY");
   EXPECT_EQ(main->GetListSelectedRow(kIdRegister), 0);
   EXPECT_TRUE(seen.inputFocused);
   // Again: the text found last is offered, selected, with the focus on it.
@@ -62,7 +64,7 @@ TEST_F(DataCommands, EditAndDeleteFollowTheRegisterSelectionHoweverItMoves) {
   for (const char* note : {"corner bakery", "rent", "bakery again", "water"}) {
     char key[kShortTextSize];
     ASSERT_TRUE(transactions.InsertTransaction(
-        key, {.nAccount = main->nAccountID, .nAmount = -1250, .szNote = note, .szDate = "2026-01-05", .nType = 1}));
+        key, {.nAccount = main->AccountID(), .nAmount = -1250, .szNote = note, .szDate = "2026-01-05", .nType = 1}));
     if (std::string(note) == "rent") Sql(std::string("UPDATE Transactions SET Reconciled = 1 WHERE ID = ") + key);
   }
   main->SelectPullDownItem(kIdPeriodSelector, 0);  // All

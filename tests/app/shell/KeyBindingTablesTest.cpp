@@ -30,8 +30,8 @@
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LCocoaToolbarImpl.h"
+#include "toolkit/frame/LMainWindow.h"
 #include "toolkit/frame/LPopupMenu.h"
-#include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/frame/LToolBar.h"
 
 using namespace pwtest;
@@ -335,13 +335,20 @@ TEST(KeyBindingTables, ToolbarStateComesBackAfterARestart) {
   EXPECT_TRUE(second.toolbar.impl->isToolbarVisible());
 }
 
+// A main window whose product offers the suite (and no page of the Share
+// menu): its toolbar, built in a window of the test's, has the suite button.
+struct SuiteOfferingWindow : LMainWindow {
+  bool IsPageCommandAvailable(int command) const override { return command == kCmdToolbarSuite; }
+};
+
 TEST(KeyBindingTables, SuiteButtonOnlyWhileTheSuiteIsOffered) {
-  LMainWindowServices& services = GetMainWindowServices();
-  auto saved = services.runSuiteDialog;
-  services.runSuiteDialog = [](LNativeView) {};
-  { MainLikeWindow window; }
-  services.runSuiteDialog = saved;
+  {
+    auto window = MakeShownWindow();
+    SuiteOfferingWindow main;
+    main.SetName("Main");
+    main.CreateMainToolBar(window.get(), kToolbarItems, kToolbarItemCount, gMainWindowKeys, kMainWindowKeyCount);
+  }
   char stored[kShortTextSize];
   GetCurrentUserProfileString("ToolBar", "Main", "", stored);
-  EXPECT_STREQ(stored, "Transaction Edit Delete Retrieve Accounts Share QXV Suite Help");
+  EXPECT_STREQ(stored, "Transaction Edit Delete Retrieve Accounts QXV Suite Help");
 }

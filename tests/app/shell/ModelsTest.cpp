@@ -105,6 +105,26 @@ TEST_F(Models, RegisterBalancesAreThoseOfThePlainSum) {
   EXPECT_EQ(none.RowCount(), 0);
 }
 
+// A register of most of the table is read in the order the rows are
+// stored, then put in date and key order: the same rows and running
+// balances as the plain sum, whatever order the rows were stored in.
+TEST_F(Models, MostOfTheTableReadInStoredOrderKeepsDatesKeysAndBalances) {
+  Query(
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void, TransactionType) VALUES "
+      "(950, 1, -300, '2026-03-10', 0, 0, 1), (910, 1, 5000, '2026-02-01', 0, 0, 0), "
+      "(940, 1, -200, '2026-02-20', 0, 0, 1), (930, 1, -100, '2026-02-20', 0, 0, 1), "
+      "(920, 1, -50, '2026-02-20', 0, 1, 1), (960, 1, 70, '2026-01-15', 0, 0, 0), "
+      "(970, 3, -800, '2026-03-20', 0, 0, 1)");
+  Rebuild();
+  ASSERT_TRUE(IsMostOfTransactions(store(), 1, "2026-01-01", "2026-12-31"));
+  ASSERT_FALSE(IsMostOfTransactions(store(), 3, "2026-01-01", "2026-12-31"));
+  for (int account : {1, 3}) {
+    LRegisterModel model(&profile_);
+    ASSERT_TRUE(model.Load(account, "2026-01-01", "2026-12-31", false));
+    EXPECT_EQ(Balances(model), ExpectedBalances(account, "2026-01-01", "2026-12-31")) << account;
+  }
+}
+
 // The register reads its rows through the map of the book's file: the
 // first register of a new connection (the start's) takes no page from the
 // file into the connection's cache, no more than the switch to another

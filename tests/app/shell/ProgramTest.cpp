@@ -54,7 +54,7 @@
 #include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
-#include "toolkit/frame/LStartupGate.h"
+#include "services/LStartupGate.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "tests/app/shell/PanelFigures.h"
 #include "tests/datastore/DataStoreTestUtil.h"
@@ -125,7 +125,7 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
              MainDialog* main = g_pAppDelegate->pMainDialog;
              EXPECT_TRUE(main->IsDataFileOpen());
              // The template's accounts are bank and card accounts: the register shows.
-             EXPECT_EQ(main->nListID, kIdRegister);
+             EXPECT_EQ(main->ListID(), kIdRegister);
              EXPECT_TRUE(Control(main, kIdRegister)->isVisible());
              EXPECT_FALSE(Control(main, kIdInvestmentList)->isVisible());
              EXPECT_STREQ(main->statusBar.parts[0].szText, "Pursewell Personal Finance Software v 7.00");
@@ -279,7 +279,7 @@ Step CloseOnceShown(int* accounts) {
 // The main window closed once the book's check has answered and the
 // start's writes (and clearing-up) have run.
 Step CloseOnceBookChecked() {
-  return When([] { return MainShowsData() && !Main()->bStartWritesHeld; }, [] { Main()->Close(); });
+  return When([] { return MainShowsData() && !Main()->StartWritesHeld(); }, [] { Main()->Close(); });
 }
 
 constexpr const char* kLiveAccounts = "SELECT AcctName FROM Accounts WHERE Deleted = 0 ORDER BY ID;";
@@ -587,7 +587,7 @@ TEST(Program, TheWindowShowsBeforeTheBooksCheckAndWritesWaitForIt) {
                                  }),
                             When(
                                 [&] {
-                                  return IsDataFileCheckAnswered() && Main() && !Main()->bStartWritesHeld &&
+                                  return IsDataFileCheckAnswered() && Main() && !Main()->StartWritesHeld() &&
                                          ReadFileText(UserDataFile()) != before;
                                 },
                                 [&] {
@@ -637,11 +637,11 @@ TEST(Program, TheWindowOpensOnTheAccountShownWhenItClosed) {
     MainDialog* main = Main();
     char selected[kShortTextSize];
     main->GetPullDownSelectedText(kIdAccountSelector, selected);
-    const LAccountEntry* current = main->sidePanel.accountsModel.Find(main->nAccountID);
+    const LAccountEntry* current = main->sidePanel.accountsModel.Find(main->AccountID());
     const bool investments = Control(main, kIdInvestmentList)->isVisible();
     EXPECT_NE(investments, Control(main, kIdRegister)->isVisible());
     return std::string(selected) + "|" + (investments ? "investments" : "register") + "|" +
-           (current ? current->strName : "") + "|" + std::to_string(main->GetListRowCount(main->nListID));
+           (current ? current->strName : "") + "|" + std::to_string(main->GetListRowCount(main->ListID()));
   };
   const struct {
     const char* expected;  // what the start shows
@@ -657,18 +657,19 @@ TEST(Program, TheWindowOpensOnTheAccountShownWhenItClosed) {
   for (const auto& start : kStarts) {
     SCOPED_TRACE(start.expected);
     std::string seen;
-    EXPECT_EQ(RunProgramMain(
-                  {When(MainShowsData,
-                        [&] {
-                          seen = shown();
-                          if (!start.choose) return;
-                          LExplorerBarItem* item =
-                              Main()->explorerBar.FindItem(Main()->sidePanel.PanelCommandOfAccount(start.choose));
-                          ASSERT_NE(item, nullptr);
-                          Click(item->hView);
-                        }),
-                   When([&] { return !start.choose || Main()->nAccountID == start.choose; }, [] { Main()->Close(); })}),
-              0);
+    EXPECT_EQ(
+        RunProgramMain(
+            {When(MainShowsData,
+                  [&] {
+                    seen = shown();
+                    if (!start.choose) return;
+                    LExplorerBarItem* item =
+                        Main()->explorerBar.FindItem(Main()->sidePanel.PanelCommandOfAccount(start.choose));
+                    ASSERT_NE(item, nullptr);
+                    Click(item->hView);
+                  }),
+             When([&] { return !start.choose || Main()->AccountID() == start.choose; }, [] { Main()->Close(); })}),
+        0);
     EXPECT_EQ(seen, start.expected);
     if (start.sql[0]) Sql(UserDataFile(), start.sql);
   }
@@ -1271,7 +1272,7 @@ TEST(Program, InstallationMarkers) {
 // The program fills every entry of the one service table, whose first part
 // the toolkit reads. One left empty stops the start before anything runs:
 // standard error names it, the status is kExitServicesMissing and no book
-// is set up. The entries empty by design in some builds are not asked for.
+// is set up.
 TEST(Program, AnEmptyServiceEntryStopsTheStartAndIsNamed) {
   InitProgramServices();
   EXPECT_EQ(&GetMainWindowServices(), static_cast<LMainWindowServices*>(&g_appServices));
@@ -1284,15 +1285,10 @@ TEST(Program, AnEmptyServiceEntryStopsTheStartAndIsNamed) {
       {"overBudget", [](LAppServices& s) { s.overBudget = nullptr; }},
       {"viewBudgetReport", [](LAppServices& s) { s.viewBudgetReport = nullptr; }},
       {"openHelpTopic", [](LAppServices& s) { s.openHelpTopic = nullptr; }},
-      {"getHost, viewBudgetReport",
+      {"getProgramPage, viewBudgetReport",
        [](LAppServices& s) {
-         s.getHost = nullptr;
+         s.getProgramPage = nullptr;
          s.viewBudgetReport = nullptr;
-       }},
-      {"",
-       [](LAppServices& s) {
-         s.getShareAppId = nullptr;
-         s.runSuiteDialog = nullptr;
        }},
   };
   static char a0[] = "pursewell";

@@ -625,6 +625,16 @@ Window AwaitKeyWindow(Display* display, const ProgramRun& run, const char* name)
   return window;
 }
 
+// The Budgets list opened with the toolbar's Budget button once the
+// program has settled; 0 when it was not given the keys.
+Window OpenBudgets(VirtualDesktop& desktop, FakeInput& input, const ProgramRun& run) {
+  if (run.Settled().isNull()) return 0;
+  const int scale = static_cast<int>(desktop.scale);
+  const Area main = AreaOf(desktop.display, run.window);
+  input.Click(main.x + 420 * scale, main.y + 50 * scale);
+  return AwaitKeyWindow(desktop.display, run, "Budgets");
+}
+
 // The screen saved as the picture, then Return in the Add Transaction
 // dialog, which saves the transaction: the dialog goes and the program
 // settles.
@@ -635,6 +645,21 @@ void SaveTheScreenAndReturn(VirtualDesktop& desktop, FakeInput& input, ProgramRu
   EXPECT_TRUE(
       WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30000));
   EXPECT_FALSE(run.Settled().isNull());
+}
+
+// On a real display, in the built program: Ctrl+Q with the Budgets list
+// focused quits the program as Quit in the main window does: the list
+// closes, the main window runs its close sequence and the program ends
+// with status 0.
+TEST_F(DrivenProgram, TheBuiltProgramQuitsWithTheQuitKeyInTheBudgetsList) {
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  ASSERT_NE(OpenBudgets(desktop, input, run), 0u);
+  input.Key(XK_q, true);
+  EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Pursewell") == 0; }, 30000));
+  // Nothing left to close: the program's own end is awaited.
+  if (FindMappedWindow(display, DefaultRootWindow(display), "Pursewell") == 0) run.window = 0;
+  EXPECT_EQ(run.Close(), 0) << run.output;
 }
 
 // On a real display, in the built program: the date field of a new
@@ -847,11 +872,7 @@ TEST_F(DrivenProgram, TheBuiltProgramKeepsABudgetAmountTypedOnAClickedCell) {
   const int scale = static_cast<int>(desktop.scale);
   ProgramRun run(display, desktop.program);
   ASSERT_NE(run.window, 0u) << "no window of the program appeared";
-  ASSERT_FALSE(run.Settled().isNull());
-  // The toolbar's Budget button.
-  const Area main = AreaOf(display, run.window);
-  input.Click(main.x + 420 * scale, main.y + 50 * scale);
-  const Window budgets = AwaitKeyWindow(display, run, "Budgets");
+  const Window budgets = OpenBudgets(desktop, input, run);
   ASSERT_NE(budgets, 0u);
   input.Key(XK_n, true);
   const Window wizard = AwaitKeyWindow(display, run, "New Budget");
@@ -900,10 +921,7 @@ TEST_F(DrivenProgram, TheBuiltProgramMovesFromAmountCellToAmountCellWithTab) {
   const int scale = static_cast<int>(desktop.scale);
   ProgramRun run(display, desktop.program);
   ASSERT_NE(run.window, 0u) << "no window of the program appeared";
-  ASSERT_FALSE(run.Settled().isNull());
-  const Area main = AreaOf(display, run.window);
-  input.Click(main.x + 420 * scale, main.y + 50 * scale);  // the toolbar's Budget button
-  const Window budgets = AwaitKeyWindow(display, run, "Budgets");
+  const Window budgets = OpenBudgets(desktop, input, run);
   ASSERT_NE(budgets, 0u);
   input.Key(XK_n, true);
   const Window wizard = AwaitKeyWindow(display, run, "New Budget");
@@ -1000,42 +1018,62 @@ TEST(ProgramWindow, TheBuiltProgramOpensItsDialogsOverItsWindowBelowItsBars) {
   }
 }
 
-// On a real display under the window manager, in the built program: Add
-// Transaction opens at the same place each time, the first time too (its
-// frame, without the main window's grip, is known only once it is shown).
+// On real displays of two sizes under the window manager, in the built
+// program (at the scale of the run): Add Transaction (Ctrl+N) and Settings
+// (Ctrl+,) open whole on the screen and at the same place each time, the
+// first time too (a frame, without the main window's grip, is known only
+// once it is shown).
 TEST(ProgramWindow, TheBuiltProgramOpensADialogAtTheSamePlaceEachTime) {
-  InputDesktop desktop(1280, 720);
-  ASSERT_EQ(desktop.Problem(), "");
-  Display* display = desktop.display;
-  ProgramRun run(display, desktop.program);
-  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
-  ASSERT_FALSE(run.Settled().isNull());
-  std::vector<Area> frames;
-  for (int i = 0; i < 4; ++i) {
-    desktop.input.Key(XK_n, true);
-    Window dialog = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction")) != 0; },
-        30000));
-    ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, dialog); }, 30000));
+  struct Size {
+    int width, height;
+  };
+  struct Dialog {
+    KeySym key;
+    const char* title;
+  };
+  for (const Size size : {Size{1280, 720}, Size{1600, 1000}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    InputDesktop desktop(size.width, size.height);
+    ASSERT_EQ(desktop.Problem(), "");
+    Display* display = desktop.display;
+    ProgramRun run(display, desktop.program);
+    ASSERT_NE(run.window, 0u) << "no window of the program appeared";
     ASSERT_FALSE(run.Settled().isNull());
-    frames.push_back(FrameOf(display, dialog));
-    desktop.input.Key(XK_Escape);
-    ASSERT_TRUE(
-        WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30000));
-    ASSERT_FALSE(run.Settled().isNull());
+    for (const Dialog& d : {Dialog{XK_n, "Add Transaction"}, Dialog{XK_comma, "Pursewell Settings"}}) {
+      SCOPED_TRACE(d.title);
+      std::vector<Area> frames;
+      for (int i = 0; i < 3; ++i) {
+        desktop.input.Key(d.key, true);
+        Window dialog = 0;
+        ASSERT_TRUE(WaitFor(
+            [&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), d.title)) != 0; }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, dialog); }, 30000));
+        const QImage shown = run.Settled();
+        ASSERT_FALSE(shown.isNull());
+        frames.push_back(FrameOf(display, dialog));
+        const Area& frame = frames.back();
+        EXPECT_GE(frame.x, 0);
+        EXPECT_GE(frame.y, 0);
+        EXPECT_LE(frame.x + frame.width, shown.width());
+        EXPECT_LE(frame.y + frame.height, shown.height());
+        desktop.input.Key(XK_Escape);
+        ASSERT_TRUE(
+            WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), d.title) == 0; }, 30000));
+        ASSERT_FALSE(run.Settled().isNull());
+      }
+      // At a scale above 1 the program places in whole points: a frame of
+      // an odd number of pixels leaves the centre a pixel less exact.
+      const double slack = desktop.scale - 1;
+      for (size_t i = 1; i < frames.size(); ++i) {
+        SCOPED_TRACE("opening " + std::to_string(i));
+        EXPECT_NEAR(frames[i].x, frames[0].x, slack);
+        EXPECT_NEAR(frames[i].y, frames[0].y, slack);
+        EXPECT_EQ(frames[i].width, frames[0].width);
+        EXPECT_EQ(frames[i].height, frames[0].height);
+      }
+    }
+    EXPECT_EQ(run.Close(), 0) << run.output;
   }
-  // At a scale above 1 the program places in whole points: a frame of an
-  // odd number of pixels leaves the centre a pixel less exact.
-  const double slack = desktop.scale - 1;
-  for (size_t i = 1; i < frames.size(); ++i) {
-    SCOPED_TRACE("opening " + std::to_string(i));
-    EXPECT_NEAR(frames[i].x, frames[0].x, slack);
-    EXPECT_NEAR(frames[i].y, frames[0].y, slack);
-    EXPECT_EQ(frames[i].width, frames[0].width);
-    EXPECT_EQ(frames[i].height, frames[0].height);
-  }
-  EXPECT_EQ(run.Close(), 0) << run.output;
 }
 
 // Whether the window says it is a tool tip.

@@ -74,7 +74,7 @@ TEST_F(RecordCommands, PayeesAddedAndRenamedShowInTheRegister) {
       "Deleted, Void, Cleared, Reconciled, SplitTransaction) VALUES (1, 1, -1250, 1, 0, '2024-03-01', 4, 0, 0, 0, "
       "0, 0);");
   // Checking's register, every period.
-  main->nAccountID = 1;
+  main->SetCurrentAccount(1);
   main->ShowControl(kIdRegister, true);
   main->SelectPullDownItem(kIdPeriodSelector, 0);
   main->RefreshAfterDataChange(kRefreshList);
@@ -118,7 +118,7 @@ TEST_F(RecordCommands, ListWindowsClosedWithoutAChangeKeepTheRegister) {
   Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionType, "
       "Deleted, Void, Cleared, Reconciled, SplitTransaction) VALUES (1, 1, -1250, 0, 0, '2024-03-01', 4, 0, 0, 0, "
       "0, 0);");
-  main->nAccountID = 1;
+  main->SetCurrentAccount(1);
   main->ShowControl(kIdRegister, true);
   main->SelectPullDownItem(kIdPeriodSelector, 0);
   main->RefreshAfterDataChange(kRefreshList);

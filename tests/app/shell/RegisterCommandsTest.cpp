@@ -46,12 +46,12 @@ class RegisterCommands : public DataCommands {
     ASSERT_TRUE(RebuildAllMonthlyBalances(store));
     ASSERT_TRUE(LAccountsTable(store).UpdateAllCurrentBalances());
     main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
-    main->bShowSplits = true;
+    main->OnToggleSplits();                          // split lines shown
     main->RefreshAccountSelector();
     main->SelectPullDownItem(kIdAccountSelector,
                              main->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(1)));
     main->OnAccountChanged();
-    ASSERT_EQ(main->nAccountID, 1);
+    ASSERT_EQ(main->AccountID(), 1);
     ShowRows();
   }
   // The register filled again from the book, in date order: the reconciled
@@ -107,8 +107,16 @@ class RegisterCommands : public DataCommands {
                                                    .nPricePaid = 100,
                                                    .nCommission = 5,
                                                    .nTotalCost = 1005}));
-    main->bInvestmentAccount = true;
-    main->nListID = kIdInvestmentList;
+    // Account 1 becomes an investment account, chosen as a person would, so
+    // that the window shows its investment list; its rows are then set here.
+    ASSERT_TRUE(main->profile.pStore->Exec("UPDATE Accounts SET AcctType = 4 WHERE ID = 1;"));
+    main->RefreshAccountSelector();
+    main->SelectPullDownItem(kIdAccountSelector,
+                             main->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(1)));
+    main->OnAccountChanged();
+    ASSERT_TRUE(main->IsInvestmentAccount());
+    ASSERT_EQ(main->ListID(), kIdInvestmentList);
+    main->DeleteAllListRows(kIdInvestmentList);
     for (const char* key : {static_cast<const char*>(first), static_cast<const char*>(second), "999999"})
       if (withGoneRow || std::string(key) != "999999")
         main->AddListRow(kIdInvestmentList, key, "2026-01-10", "Buy", "", "", "", "", "", "", nullptr);
@@ -204,12 +212,12 @@ TEST_F(RegisterCommands, UnreconcileChangesOnlyTheFirstSelectedTransaction) {
 }
 
 TEST_F(RegisterCommands, ToggleSplitsTwiceReturnsToOneRowPerTransaction) {
-  EXPECT_TRUE(main->bShowSplits);
+  EXPECT_TRUE(main->ShowsSplitLines());
   main->OnToggleSplits();
-  EXPECT_FALSE(main->bShowSplits);
+  EXPECT_FALSE(main->ShowsSplitLines());
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 4);
   main->OnToggleSplits();
-  EXPECT_TRUE(main->bShowSplits);
+  EXPECT_TRUE(main->ShowsSplitLines());
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 5);
 }
 

@@ -59,7 +59,8 @@
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LExplorerBar.h"
-#include "toolkit/frame/LMainWindowServices.h"
+#include "services/LServiceEndpoints.h"
+#include "tests/support/RecordedOpener.h"
 #include "toolkit/views/LCocoaListView.h"
 
 namespace pwtest {
@@ -296,7 +297,7 @@ TEST_F(RegisterTest, RegisterShowsRunningBalancesTransfersVoidsAndSplits) {
   TestMainDialog* main = Open();
   SelectAccount(1);
   SetPeriod("2024-03-01", "2024-03-31");
-  EXPECT_EQ(main->nListID, kIdRegister);
+  EXPECT_EQ(main->ListID(), kIdRegister);
   EXPECT_TRUE(Control(main, kIdRegister)->isVisible());
   EXPECT_FALSE(Control(main, kIdInvestmentList)->isVisible());
   ASSERT_EQ(main->GetListRowCount(kIdRegister), 5);
@@ -339,8 +340,8 @@ TEST_F(RegisterTest, RegisterShowsRunningBalancesTransfersVoidsAndSplits) {
   // balance after the last line the same as without it.
   SelectAccount(1);
   const std::string after = Cell(kIdRegister, 4, kBalance);
-  main->bShowSplits = true;
-  main->RefreshTransactionList();
+  main->OnToggleSplits();
+  ASSERT_TRUE(main->ShowsSplitLines());
   ASSERT_EQ(main->GetListRowCount(kIdRegister), 7);
   const char* categories[] = {"-split-  Food", "-split-  Fuel", "-split-  Food"};
   const char* notes[] = {"bread", "gas", "wine and cheese"};
@@ -1081,8 +1082,8 @@ TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
   SelectAccount(brokerage_);
   main->SelectPullDownItem(kIdPeriodSelector, 0);
   main->SendCommand(kCmdPeriodSelected);
-  EXPECT_TRUE(main->bInvestmentAccount);
-  EXPECT_EQ(main->nListID, kIdInvestmentList);
+  EXPECT_TRUE(main->IsInvestmentAccount());
+  EXPECT_EQ(main->ListID(), kIdInvestmentList);
   EXPECT_TRUE(Control(main, kIdInvestmentList)->isVisible());
   EXPECT_FALSE(Control(main, kIdRegister)->isVisible());
   ASSERT_EQ(main->GetListRowCount(kIdInvestmentList), 2);
@@ -1162,13 +1163,24 @@ TEST_F(RegisterTest, SidePanelShowsEveryTitleAndActionWhole) {
     SetSystemFontCharSizeForTesting(cell.width, cell.height);
     TestMainDialog* main = Open();
     main->WaitWhileOpen(50);
+    // A window too narrow for the whole panel and the register's columns at
+    // their narrowest (the wide cell on this 800-point screen) narrows the
+    // panel, which then cuts its longest actions; it stays at least half
+    // as wide as it would be.
+    const int panel = Control(main, kIdSidePanel)->width();
+    const bool gaveWay = panel * Scale() < main->explorerBar.nIdealWidth;
+    if (gaveWay) {
+      EXPECT_GE(2 * panel * Scale(), main->explorerBar.nIdealWidth);
+    }
     int shown = 0;
     for (LExplorerBarTopic* topic = main->explorerBar.topics.pHead; topic; topic = topic->pNext) {
       if (!topic->bVisible) continue;
       EXPECT_LE(topic->NeededWidth(), topic->width) << topic->szTitle;
       for (LExplorerBarItem* item = topic->items.pHead; item && !topic->bCollapsed; item = item->pNext) {
         if (!item->bVisible) continue;
-        EXPECT_LE(item->NeededWidth(), item->width) << item->szText;
+        if (!gaveWay) {
+          EXPECT_LE(item->NeededWidth(), item->width) << item->szText;
+        }
         ++shown;
       }
     }
@@ -1190,37 +1202,32 @@ TEST_F(RegisterTest, PanelItemsOfAccountKeysOf1000AndMoreSelectTheirAccount) {
   ASSERT_NE(main->explorerBar.FindItem(2010), nullptr);
   EXPECT_STREQ(main->explorerBar.FindItem(2010)->szText, "Account Activity");
   SelectAccount(1);
-  ASSERT_EQ(main->nAccountID, 1);
+  ASSERT_EQ(main->AccountID(), 1);
   // A click on the item.
   item->OnLButtonUp(1, 1);
-  EXPECT_EQ(main->nAccountID, 2010);
+  EXPECT_EQ(main->AccountID(), 2010);
   char selected[kShortTextSize];
   main->GetPullDownSelectedText(kIdAccountSelector, selected);
   EXPECT_STREQ(selected, "Travel Fund");
   // A command of the range that names no account selects nothing.
   main->SendCommand(kLastPanelAccountCommand);
-  EXPECT_EQ(main->nAccountID, 2010);
+  EXPECT_EQ(main->AccountID(), 2010);
   // A deleted account's item is hidden.
   store_->Exec("UPDATE Accounts SET Deleted = 1 WHERE ID = 2010");
   main->RefreshAccountsPanel();
   EXPECT_FALSE(main->explorerBar.FindItem(command)->bVisible);
 }
 
-std::string gOpenedTopic;
-bool RememberTopic(char out[kShortTextSize], const char* topic) {
-  gOpenedTopic += std::string(topic) + ";";
-  out[0] = '\0';  // no page is opened
-  return false;
-}
-
+// The Help menu's one extra link opens its page on the product web host;
+// the other ids of the links' range, and a data command, open nothing.
 TEST_F(RegisterTest, HelpLinksOpenTheirTopicAndOtherIdsDoNothingHere) {
   TestMainDialog* main = Open();
-  auto saved = GetMainWindowServices().makeWebPageURL;
-  GetMainWindowServices().makeWebPageURL = RememberTopic;
-  gOpenedTopic.clear();
+  const char* key = GetServiceHostKey(kServiceProductWeb);
+  SetProfileString(kServicesSection, key, "www.example.test");
+  RecordedOpener opened;
   for (int command : {9021, 9022, 9039, 2080}) main->SendCommand(command);
-  GetMainWindowServices().makeWebPageURL = saved;
-  EXPECT_EQ(gOpenedTopic, "+personalfinance/tutorial;");
+  DeleteProfileValue(kPreferenceCurrentUser, kServicesSection, key);
+  EXPECT_EQ(opened.Wait(1), std::vector<std::string>{"https://www.example.test/personalfinance/tutorial.html"});
 }
 
 TEST_F(RegisterTest, EnableStatesFollowTheSelection) {
@@ -1368,8 +1375,8 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   gPromptAnswer = "  groceries ";
   // Command-F of the main key table.
   EXPECT_TRUE(main->OnKeyDown(LKey(0x10046, false)));
-  EXPECT_STREQ(main->szFindText, "groceries");
-  EXPECT_TRUE(main->bFindNext);
+  EXPECT_STREQ(main->FindText(), "groceries");
+  EXPECT_TRUE(main->CanFindNext());
   EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), 0);
   // The row found is selected: Edit and Delete act on it, in the menu and
   // on the toolbar, at once and after the window has gone on.
@@ -1400,7 +1407,7 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   main->SendCommand(kCmdFindNext);
   EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), Shown("2024-03-09"));
   EXPECT_EQ(CommandAnswer(main, 3007), "Search Complete|No more transactions matching \"Grocer\" could be found.");
-  EXPECT_EQ(main->nFindRow, -1);
+  EXPECT_EQ(main->FindRow(), -1);
   // After the exhausted search, Find Next starts at the top again.
   main->SendCommand(kCmdFindNext);
   EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), Shown("2024-01-10"));
@@ -1413,7 +1420,7 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   };
   gPromptAnswer = "   ";
   EXPECT_EQ(CommandAnswer(main, 3006), notFound("", 1));
-  EXPECT_FALSE(main->bFindNext);
+  EXPECT_FALSE(main->CanFindNext());
   // The grocer's rows are Checking's: searched in Savings, that account is named.
   SelectAccount(2);
   gPromptAnswer = "Grocer";

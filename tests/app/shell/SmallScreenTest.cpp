@@ -7,11 +7,15 @@
 // read back from the book.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QTest>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,6 +25,11 @@
 #include "app/planning/LBudgetPages.h"
 #include "app/planning/LBudgetsWindow.h"
 #include "app/shell/LAccountDialog.h"
+#include "app/shell/MainDialogData.h"
+#include "datastore/LAppTables.h"
+#include "toolkit/cocoa/LCocoaPullDownListImpl.h"
+#include "toolkit/frame/LExplorerBar.h"
+#include "toolkit/views/LCocoaListView.h"
 #include "program/LProgram.h"
 #include "tests/app/shell/DataCommandsTest.h"
 #include "tests/support/WindowTestUtil.h"
@@ -104,6 +113,70 @@ class SmallScreen : public DataCommands {
 Step WhenBudgetsUp(std::function<void(LBudgetsWindow*)> action) {
   return When([] { return Modal<LBudgetsWindow>() && Modal<LBudgetsWindow>()->hWindow->isVisible(); },
               [action] { action(Modal<LBudgetsWindow>()); });
+}
+
+// The main window at its first size, with a long account name and a long
+// payee and note in the register: whole on the screen, every register
+// column in view beside the side panel, its titles and figures whole (the
+// screenshot's checks), the filter bar on one row, and every account's item
+// in the side panel showing its balance after as much of its name as fits,
+// never fewer than its first letters.
+TEST_F(SmallScreen, MainWindowKeepsItsColumnsAndBalancesInSight) {
+  ASSERT_TRUE(main->profile.pStore->Exec(
+      "UPDATE Accounts SET AcctName = 'Brokerage Long-Term Growth Portfolio', AcctStartingBal = 123456789 "
+      "WHERE ID = 2;"));
+  char payee[kShortTextSize], key[kShortTextSize];
+  ASSERT_TRUE(
+      LPayAccountsTable(main->profile.pStore).AddPayee(payee, "POS 4417XXXXXXXX1234 TESCO STORES 3217", "", false));
+  const std::time_t now = std::time(nullptr);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+  for (int64_t amount : {-123456, 987654})
+    ASSERT_TRUE(LTransactionsTable(main->profile.pStore)
+                    .InsertTransaction(key, {.nAccount = 1,
+                                             .nAmount = amount,
+                                             .nPayee = std::atoi(payee),
+                                             .szNote = "Weekly shopping for the family dinner and the whole week",
+                                             .szDate = today,
+                                             .nType = amount < 0 ? kTransactionCheck : kTransactionDeposit}));
+  main->RefreshAfterDataChange(kRefreshBalances | kRefreshSelector | kRefreshList | kRefreshPanel);
+  main->SelectPullDownItem(kIdAccountSelector, main->FindPullDownItemByData(kIdAccountSelector, 1));
+  main->OnAccountChanged();
+  ASSERT_TRUE(
+      WaitFor([&] { return main->GetListRowCount(kIdRegister) == 2; }, 5000, [] { QApplication::processEvents(); }));
+  QApplication::processEvents();
+  const QRect area = main->hWindow->screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(main->hWindow->frameGeometry()));
+  // One row of filters: each control's middle on the selector's.
+  const QRect selector = Control(main.get(), kIdAccountSelector)->geometry();
+  for (int id : {kIdPeriodSelector, kIdStartDate, kIdEndDate})
+    EXPECT_LE(std::abs(Control(main.get(), id)->geometry().center().y() - selector.center().y()), 1) << id;
+  ControlAs<LCocoaPullDownListImpl>(main.get(), kIdAccountSelector)->setProperty("titleMayBeCut", true);
+  EXPECT_FALSE(SaveScreenshot(main.get(), "small-screen-main-window").empty());
+  auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(main.get(), kIdRegister));
+  ASSERT_NE(list, nullptr);
+  // The columns up to the balance in view; a note that does not fit is
+  // scrolled to whole.
+  const int balance = kRegisterColumnBalance + 1;
+  EXPECT_LE(list->header()->sectionViewportPosition(balance) + list->header()->sectionSize(balance),
+            list->viewport()->width());
+  for (const char* id : {"1", "2", "3"}) {
+    SCOPED_TRACE(id);
+    const LExplorerBarItem* item = main->explorerBar.FindItem(main->sidePanel.PanelCommandOfAccount(std::atoi(id)));
+    ASSERT_NE(item, nullptr);
+    EXPECT_GT(item->width, 0);
+    char shown[kShortTextSize];
+    item->ShownText(shown);
+    const std::string text = shown, whole = item->szText;
+    const std::string name = Sql(std::string("SELECT AcctName FROM Accounts WHERE ID = ") + id + ";");
+    // The balance after the name whole; of the name at least its first
+    // eight letters.
+    const std::string balance = whole.substr(name.size() + 2);
+    ASSERT_GE(text.size(), balance.size());
+    EXPECT_EQ(text.substr(text.size() - balance.size()), balance) << text;
+    EXPECT_EQ(text.substr(0, std::min<size_t>(8, name.size())), name.substr(0, std::min<size_t>(8, name.size())))
+        << text;
+  }
 }
 
 TEST_F(SmallScreen, AddAccountFitsTheScreenAndItsOkButtonAddsTheAccount) {

@@ -450,16 +450,15 @@ TEST_F(TransactionRules, ABatchRebuildsEachAccountOnceFromItsEarliestDate) {
   LTransactionsTable table(store());
   EndBalanceBatch(table);  // none open: nothing
   BeginBalanceBatch(table);
-  LBalanceBatch* batch = table.pBalanceBatch;
+  const LBalanceBatch* batch = table.pBalanceBatch.get();
   char key[kShortTextSize];
   for (const char* date : {"2024-03-10", "2024-01-05", "2024-02-20"})
     ASSERT_TRUE(InsertTransactionAndRefresh(
         table, key, {.nAccount = 1, .nAmount = -100, .nTransferAccount = 2, .szDate = date, .nType = 5}));
   BeginBalanceBatch(table);  // keeps the open batch
-  ASSERT_EQ(table.pBalanceBatch, batch);
+  ASSERT_EQ(table.pBalanceBatch.get(), batch);
   std::string pending;
-  for (LBalanceBatchNode* n = batch->lstAccounts.pHead; n; n = n->pNext)
-    pending += std::to_string(n->nAccount) + "@" + n->szDate + ";";
+  for (const LBalanceBatchNode& n : batch->lstAccounts) pending += std::to_string(n.nAccount) + "@" + n.szDate + ";";
   EXPECT_EQ(pending, "2@2024-01-05;1@2024-01-05;");
   EXPECT_EQ(Query("SELECT count(*) FROM MonthlyBalances"), "0");
   EndBalanceBatch(table);

@@ -6,7 +6,10 @@
 // The crash path runs the built program, kills it with SIGSEGV and starts
 // again: Report Bug shows the record, Save As writes it and the record is
 // gone. The end of the desktop session writes an autostart entry only when
-// the user ticked it on the Other page, and the next start removes it.
+// the user ticked it on the Other page, and the next start removes it. The
+// main window's product commands open the maker's pages only on configured
+// hosts; the start-up gate, the thanks page of the first week and the run
+// statistics.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -29,17 +32,21 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/LClock.h"
+#include "LBuildSettings.h"
 #include "app/settings/LOptionsPages.h"
+#include "app/shell/LProductCommands.h"
+#include "foundation/LClock.h"
 #include "foundation/LFile.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LPreferences.h"
+#include "foundation/LProcess.h"
 #include "foundation/LSharedSettings.h"
 #include "platform/PlatformProcess.h"
 #include "services/LClosingPrompts.h"
 #include "services/LCrashDetection.h"
 #include "services/LLaunchAgents.h"
 #include "services/LServiceWindows.h"
+#include "services/LStartupGate.h"
 #include "tests/services/ServiceTestSupport.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/RecordedOpener.h"
@@ -49,7 +56,6 @@
 #include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LMainWindow.h"
-#include "toolkit/frame/LStartupGate.h"
 #include "toolkit/frame/LWizard.h"
 
 namespace pwtest {
@@ -604,6 +610,159 @@ TEST_F(ProductPrompts, SessionEndReopensOnlyWhenAsked) {
                 {When(MainShowsData, [] { EXPECT_FALSE(FileExists(AutostartPath().c_str())); }), CloseMainWindow()}),
             0);
   EXPECT_FALSE(FileExists(AutostartPath().c_str()));
+}
+
+// The Help menu's and the Share menu's page commands of the main window:
+// with no host configured none opens a page, and each that the Help menu
+// would offer says that the page has no address; with the maker's product
+// and company hosts the pages open (the forum's host is still not set), the
+// bug report with the installation id encoded as every other value.
+TEST_F(ProductPrompts, PagesOpenOnlyOnConfiguredHosts) {
+  SetProfileString("Settings", "Thanks", "1");
+  SetProfileString("Software", "IID", "a+b/c=");
+  ServiceFixture site;
+  ASSERT_NE(site.port, 0);
+  RecordedOpener opened;
+  const int noticed[] = {kCmdProductPage,  kCmdSupportPage, kCmdSendSuggestion, kCmdSendBugReport,  kCmdCompanyHomePage,
+                         kCmdBusinessPage, kCmdForumPage,   kCmdLikeOnFacebook, kCmdFollowOnTwitter};
+  std::vector<std::string> told(std::size(noticed));
+  std::vector<Step> steps;
+  for (size_t i = 0; i < std::size(noticed); ++i) {
+    steps.push_back(When(MainShowsData, [command = noticed[i]] { Main()->SendCommand(command); }));
+    steps.push_back(AnswerBox(&told[i]));
+  }
+  steps.push_back(When(MainShowsData, [] {
+    for (int command : {kCmdShareFacebook, kCmdShareLinkedIn, kCmdShareTwitter}) Main()->SendCommand(command);
+    // The thanks pages are due, and have no host either (the installation's
+    // date comes back, or the next start would be a new installation).
+    DeleteProfileValue(kPreferenceCurrentUser, "Settings", "Thanks");
+    ShowThanksPage();
+    char installed[kShortTextSize];
+    GetCurrentUserProfileString("Settings", "InstallDate", "", installed);
+    SetProfileString("Settings", "InstallDate", std::to_string(gFixedNow - 604800).c_str());
+    OpenThanksForTheWeekPage();
+    SetProfileString("Settings", "InstallDate", installed);
+  }));
+  steps.push_back(CloseMainWindow());
+  EXPECT_EQ(RunProgramMain(steps), 0);
+  for (size_t i = 0; i < told.size(); ++i)
+    EXPECT_EQ(told[i].rfind("Page Not Available\n", 0), 0u) << noticed[i] << ": " << told[i];
+  EXPECT_TRUE(opened.Wait(0).empty());
+
+  site.Serve(kServiceCompanyWeb);
+  site.Serve(kServiceProductWeb);
+  std::string forum;
+  EXPECT_EQ(RunProgramMain({When(MainShowsData,
+                                 [] {
+                                   Main()->SendCommand(kCmdProductPage);
+                                   Main()->SendCommand(kCmdForumPage);
+                                 }),
+                            AnswerBox(&forum),
+                            When(MainShowsData,
+                                 [] {
+                                   OpenSuggestionPage("Split by week, please");
+                                   Main()->SendCommand(kCmdSendBugReport);
+                                 }),
+                            CloseMainWindow()}),
+            0);
+  EXPECT_EQ(forum.rfind("Page Not Available\n", 0), 0u) << forum;
+  std::vector<std::string> pages = opened.Wait(3);
+  std::sort(pages.begin(), pages.end());  // the openers run side by side
+  ASSERT_EQ(pages.size(), 3u);
+  const std::string host = "https://" + site.Host();
+  EXPECT_EQ(pages[0], host + "/personalfinance/index.html");
+  EXPECT_EQ(
+      pages[1].rfind(host + "/software/bug.html?software=Pursewell&version=" PW_BUNDLE_VERSION "&iid=a%2Bb%2Fc%3D&", 0),
+      0u)
+      << pages[1];
+  EXPECT_EQ(pages[2], host + "/suggestions/index.html?software=Pursewell&version=" PW_BUNDLE_VERSION
+                             "MAC&suggestion=Split%20by%20week%2C%20please");
+}
+
+// The length of the first run is kept once; the minutes of use add up over
+// the runs, each rounded to the nearest minute.
+TEST_F(ProductPrompts, RunStatisticsOverTwoStarts) {
+  SetProfileString("Settings", "Thanks", "1");
+  DeleteProfileValueAndSecret("Settings", "FirstRunDurationSeconds");
+  DeleteProfileValueAndSecret("Settings", "MinutesRunSinceLastInstall");
+  // The first run lasts 89 seconds: one minute; the second 90: two more.
+  for (int seconds : {89, 90}) {
+    EXPECT_EQ(RunProgramMain({When(MainShowsData,
+                                   [seconds] {
+                                     gFixedNow += seconds;
+                                     Main()->Close();
+                                   })}),
+              0);
+  }
+  EXPECT_EQ(GetProfileInt("Settings", "FirstRunDurationSeconds", -1), 89);
+  EXPECT_EQ(GetProfileInt("Settings", "MinutesRunSinceLastInstall", -1), 3);
+}
+
+// A build younger than 18 months asks for no newer version, even when the
+// installation asked for the system's check.
+TEST_F(ProductPrompts, ANewBuildNeverAsksForTheVersion) {
+  ServiceFixture site;
+  ASSERT_NE(site.port, 0);
+  site.Serve(kServiceVersion);
+  SetProfileString("Settings", "OSCheckRequired", "1");
+  EXPECT_TRUE(RunStartupGate(nullptr));
+  EXPECT_EQ(site.Requests(), 0u);
+  EXPECT_FALSE(ProfileValueExists("Settings", "OSCheckRequired"));
+}
+
+// A scheduled survey start: while the survey's pages or its report script
+// are not configured it shows nothing and ends; with them, a survey put
+// off to the next close ends the start at once, and otherwise the survey
+// runs, and declined, the program ends.
+TEST_F(ProductPrompts, SurveyLaunchWithShowSurveyNowEndsAtOnce) {
+  FailingSystemctl systemctl;
+  std::string program = "pursewell", scheduled = "-scheduled_launch", survey = "-surveysched";
+  char* argv[] = {program.data(), scheduled.data(), survey.data(), nullptr};
+  StoreProgramArguments(3, argv);
+  ModalWatch watch;
+  for (const char* now : {"1", "0"}) {
+    SetProfileString("Software", "ShowSurveyNow", now);
+    EXPECT_FALSE(RunStartupGate(nullptr));
+    EXPECT_TRUE(IsScheduledLaunch());
+    EXPECT_FALSE(ProfileValueExists("Software", "ShowSurveyNow"));
+    EXPECT_FALSE(IsProfileFlagSet("Software", "ShowSurvey"));
+  }
+  EXPECT_EQ(watch.seen, std::vector<std::string>{});
+  ServiceFixture site;
+  ASSERT_NE(site.port, 0);
+  site.Serve(kServiceScript);
+  site.Serve(kServiceProductWeb);
+  SetProfileString("Software", "ShowSurveyNow", "1");
+  EXPECT_FALSE(RunStartupGate(nullptr));
+  EXPECT_TRUE(IsProfileFlagSet("Software", "ShowSurvey"));
+  EXPECT_EQ(watch.seen, std::vector<std::string>{});
+  // Without ShowSurveyNow the survey runs; declined, the program ends.
+  DeleteProfileValueAndSecret("Software", "ShowSurveyNow");
+  bool shown = false;
+  EXPECT_TRUE(RunModalWith([] { return !RunStartupGate(nullptr); }, {WhenModalIs<LWizard>([&](LWizard* wizard) {
+                             shown = true;
+                             Click(Control(wizard, kCmdCancel));
+                           })}));
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(IsProfileFlagSet("Software", "ShowSurvey"));
+  StoreProgramArguments(1, argv);
+}
+
+// The thanks page of the first week opens once, between the seventh and
+// the fourteenth day after the installation.
+TEST_F(ProductPrompts, ThanksForTheWeekOnlyBetweenDaysSevenAndFourteen) {
+  const time_t installed = 1700000000;
+  SetProfileString("Settings", "InstallDate", std::to_string(installed).c_str());
+  struct Case {
+    time_t at;
+    bool shown;
+  };
+  for (Case c : {Case{installed + 604799, false}, Case{installed + 1209600, false}, Case{installed + 604800, true}}) {
+    DeleteProfileValueAndSecret("Settings", "ThanksWeekShown");
+    gFixedNow = c.at;
+    OpenThanksForTheWeekPage();
+    EXPECT_EQ(IsProfileFlagSet("Settings", "ThanksWeekShown"), c.shown) << c.at - installed;
+  }
 }
 
 }  // namespace

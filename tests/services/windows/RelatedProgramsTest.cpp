@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "app/shell/LProductCommands.h"
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LSharedSettings.h"
@@ -22,7 +23,7 @@
 #include "tests/support/GuiTest.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/RecordedOpener.h"
-#include "toolkit/frame/LMainWindowServices.h"
+#include "toolkit/frame/LMainWindow.h"
 
 namespace pwtest {
 namespace {
@@ -87,10 +88,9 @@ class RelatedPrograms : public ::testing::Test {
 TEST_F(RelatedPrograms, ShippedTableOffersNothing) {
   EXPECT_EQ(GetRelatedProgramCount(), 0);
   EXPECT_EQ(CountRelatedProgramsToOffer(), 0);
-  const LMainWindowServices& services = GetMainWindowServices();
-  ASSERT_TRUE(services.hasRelatedTools);
-  EXPECT_FALSE(services.hasRelatedTools());  // no "Install Related Tools..."
-  RunRelatedToolsWizard(nullptr);            // nothing to show: returns at once
+  // No "Install Related Tools...".
+  EXPECT_FALSE(IsProductCommandAvailable(kCmdInstallRelatedTools, ""));
+  RunRelatedToolsWizard(nullptr);  // nothing to show: returns at once
   // The closings count RelatedRuns up to 4 and never show the dialog.
   std::string seen;
   for (int i = 0; i < 6; ++i) {
@@ -99,7 +99,7 @@ TEST_F(RelatedPrograms, ShippedTableOffersNothing) {
   }
   EXPECT_EQ(seen, "123444");
   InjectTable();
-  EXPECT_TRUE(services.hasRelatedTools());
+  EXPECT_TRUE(IsProductCommandAvailable(kCmdInstallRelatedTools, ""));
   EXPECT_EQ(CountRelatedProgramsToOffer(), 3);
 }
 

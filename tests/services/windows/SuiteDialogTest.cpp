@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/LProductCommands.h"
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
@@ -23,7 +24,7 @@
 #include "tests/support/GuiTest.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/RecordedOpener.h"
-#include "toolkit/frame/LMainWindowServices.h"
+#include "toolkit/frame/LToolBar.h"
 
 namespace pwtest {
 namespace {
@@ -87,7 +88,7 @@ std::vector<std::string> Products(const LSuitePanel& panel) {
 TEST_F(SuiteDialog, RunsAnInstalledProgramAndSearchesTheSite) {
   SetProfileString(kServicesSection, GetServiceHostKey(kServiceScript), "search.example.com");
   SetProfileString(kServicesSection, GetServiceHostKey(kServiceCompanyWeb), "www.example.com");
-  ASSERT_NE(GetMainWindowServices().runSuiteDialog, nullptr);
+  ASSERT_TRUE(IsProductCommandAvailable(kCmdToolbarSuite, ""));
   RecordedOpener opened;
   std::vector<std::string> tabs, products, musicProducts;
   std::set<const LSuiteTaskRow*> featured;
@@ -183,8 +184,7 @@ TEST_F(SuiteDialog, TheShippedCatalogueOffersNoOtherProgram) {
   EXPECT_FALSE(SuiteOffersOtherPrograms());
   ASSERT_FALSE(GetSuiteCatalogue().products.empty());
   EXPECT_EQ(GetSuiteCatalogue().products[0].key, "Pursewell");
-  InitProgramServices();
-  EXPECT_EQ(GetMainWindowServices().runSuiteDialog, nullptr);
+  EXPECT_FALSE(IsProductCommandAvailable(kCmdToolbarSuite, ""));
 }
 
 }  // namespace

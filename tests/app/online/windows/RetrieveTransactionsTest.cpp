@@ -228,7 +228,7 @@ TEST_F(RetrieveWindows, TypedPasswordDownloadsAndImportsTheStatement) {
   // An empty answer asks again; the typed password downloads the statement
   // and the review shows its rows; OK imports them.
   int prompts = 0;
-  std::string rows;
+  std::string rows, told;
   Command(kCmdRetrieveTransactions, {WhenWindow<LPasswordPromptDialog>([&](LPasswordPromptDialog* d) {
                                        ++prompts;
                                        Click(Control(d, kCmdOK));
@@ -243,8 +243,21 @@ TEST_F(RetrieveWindows, TypedPasswordDownloadsAndImportsTheStatement) {
                                      WhenWindow<LImportDialog>([&](LImportDialog* d) {
                                        rows = StatementRows(d);
                                        Click(Control(d, kCmdOK));
-                                     })});
+                                     }),
+                                     AnswerBox("OK", &told)});
   EXPECT_EQ(prompts, 2);
+  // The import is told as a file import's is: the count, and the register's
+  // period widened to the statement's April rows, which it now shows.
+  char from[kShortTextSize], to[kShortTextSize], shownFrom[kShortTextSize], shownTo[kShortTextSize];
+  FormatDate(main->GetDateTime(kIdStartDate), from);
+  FormatDate(main->GetDateTime(kIdEndDate), to);
+  FormatLocaleDate(from, shownFrom);
+  FormatLocaleDate(to, shownTo);
+  EXPECT_LE(std::string(from), "2024-04-02");
+  EXPECT_GE(std::string(to), "2024-04-10");
+  EXPECT_EQ(told, std::string("Retrieve Transactions|2 transactions were added to the account.\nThe register now "
+                              "shows the period from ") +
+                      shownFrom + " to " + shownTo + ", which holds them.");
   // The review shows the dates in the user's date format.
   char april2[kShortTextSize], april10[kShortTextSize];
   FormatLocaleDate("2024-04-02", april2);
@@ -305,8 +318,8 @@ TEST_F(RetrieveWindows, TheDownloadOpensTheReviewWithoutTheMainWindowsImport) {
   SetUpAccount(port, "/reply/today.ofx", "stored-pw");
 
   // What the command showed: "review" and the count of the review's rows, or
-  // the box's heading.
-  std::string shown;
+  // the box's heading; then what the import told.
+  std::string shown, told;
   Command(kCmdRetrieveTransactions,
           {When([] { return OpenBox() != nullptr || Modal<LImportDialog>() != nullptr; },
                 [&shown] {
@@ -317,14 +330,17 @@ TEST_F(RetrieveWindows, TheDownloadOpensTheReviewWithoutTheMainWindowsImport) {
                   }
                   shown = OpenBox()->text().toStdString();
                   Click(OpenBox()->buttons().back());
-                })});
+                }),
+           AnswerBox("OK", &told)});
   EXPECT_EQ(shown, "review 2");
+  // The rows lie in the register's period, which stays as it was.
+  EXPECT_EQ(told, "Retrieve Transactions|2 transactions were added to the account.");
   // Both rows fall on one day, so the review may write them in either order.
   EXPECT_EQ(Sql("SELECT TransactionDate, Amount, Cleared, FITID FROM Transactions WHERE Deleted = 0 ORDER BY FITID;"),
             day + "|-1234|1|A1\n" + day + "|150000|1|A2");
   for (const char* fitid : {"A1", "A2"}) {
     const std::string key = Sql(std::string("SELECT ID FROM Transactions WHERE FITID = '") + fitid + "';");
-    EXPECT_GE(main->FindListRow(main->nListID, 0, key.c_str(), 0), 0) << fitid << " not in the register";
+    EXPECT_GE(main->FindListRow(main->ListID(), 0, key.c_str(), 0), 0) << fitid << " not in the register";
   }
 }
 

@@ -31,7 +31,7 @@ class InvestmentWindow : public EntryWindows {
         "LastReconciled, Deleted) VALUES (9, 'Brokerage', 4, 0, 0, 0, '0', 0);");
     main->RefreshAfterDataChange(kRefreshSelector | kRefreshPanel);
     ChooseAccount(kBrokerage);
-    ASSERT_TRUE(main->bInvestmentAccount);
+    ASSERT_TRUE(main->IsInvestmentAccount());
   }
   // The example worked by hand below, typed into the dialog: 5,000.00 to
   // start, a buy, a sell and a dividend of Acme Corp.

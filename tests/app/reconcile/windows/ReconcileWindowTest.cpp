@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
+
 #include "app/reconcile/LReconcileWindow.h"
 #include "app/shell/LRegisterModel.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
@@ -469,6 +471,94 @@ TEST_F(ReconcileWindow, FailedWriteAtOKChangesNothing) {
                        WhenWindow<LReconcileWindow>([](LReconcileWindow* w) { Click(Control(w, kCmdCancel)); })});
   EXPECT_EQ(failure, "Reconcile Transactions|The reconciliation could not be saved. Nothing was changed.");
   EXPECT_EQ(Dump(), before);
+}
+
+// A long list shows its first rows at once and reads the others on a
+// worker while the window shows (held here until the first screen is
+// checked); then every row is listed, the balances are the book's by SQL,
+// and a row ticked far down is reconciled by OK with the cleared ones.
+TEST_F(ReconcileWindow, LongListShowsItsFirstRowsThenEveryRowWithTheBalancesOfSql) {
+  // 20,000 rows after the fixture's two, one in ten cleared, one in seven
+  // reconciled, one in 97 void.
+  Sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) INSERT INTO Transactions "
+      "(ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Note, TransactionDate, Cleared, Deleted, "
+      "Void, TransactionType, Reconciled, SplitTransaction) SELECT 1000 + i, 1, (i * 7919) % 20000 - 10000, 0, 0, 0, "
+      "'row ' || i, date('2024-04-01', '+' || (i / 40) || ' days'), i % 10 = 0, 0, i % 97 = 0, 1, i % 7 = 0, 0 "
+      "FROM n;");
+  const std::string live = "Account = 1 AND Deleted = 0 AND IFNULL(Void, 0) = 0";
+  const std::string listed = Sql("SELECT COUNT(*) FROM Transactions WHERE " + live + " AND Reconciled = 0;");
+  const int64_t opening =
+      100000 + std::stoll(Sql("SELECT TOTAL(Amount) FROM Transactions WHERE " + live + " AND Reconciled != 0;"));
+  const int64_t cleared =
+      std::stoll(Sql("SELECT TOTAL(Amount) FROM Transactions WHERE " + live + " AND Reconciled = 0 AND Cleared != 0;"));
+  const int reconciledCount =
+      std::stoi(Sql("SELECT COUNT(*) FROM Transactions WHERE " + live + " AND Reconciled != 0;"));
+  const int clearedCount =
+      std::stoi(Sql("SELECT COUNT(*) FROM Transactions WHERE " + live + " AND Reconciled = 0 AND Cleared != 0;"));
+  // The row far down to tick: the last but one listed, not cleared.
+  const std::string far = Sql("SELECT ID FROM Transactions WHERE " + live +
+                              " AND Reconciled = 0 AND Cleared = 0 ORDER BY TransactionDate DESC, ID DESC LIMIT 1 "
+                              "OFFSET 1;");
+  std::atomic<bool> release{false};
+  LReconcileReader::SetHoldForTesting([&release](LTaskContext* task) {
+    while (!release.load() && !task->Wait(5)) {
+    }
+  });
+  struct Unhold {
+    std::atomic<bool>* released;
+    ~Unhold() {
+      *released = true;
+      LReconcileReader::SetHoldForTesting(nullptr);
+    }
+  } unhold{&release};
+  size_t firstRead = 0;
+  int firstListed = 0;
+  bool completeAtFirst = true;
+  std::string firstOpening, openingShown, reconciledShown, difference;
+  int64_t reconciledBefore = 0;
+  int listedRows = 0;
+  Reconcile("0.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                       firstRead = w->pModel->rows.size();
+                       firstListed = w->GetListRowCount(kIdReconcileList);
+                       completeAtFirst = w->pModel->IsComplete();
+                       firstOpening = Label(w, kIdReconcileOpeningBalance);
+                       release = true;
+                       EXPECT_TRUE(WaitFor([&] { return w->pModel->IsComplete(); }, 60000,
+                                           [] { QApplication::processEvents(); }));
+                       listedRows = w->GetListRowCount(kIdReconcileList);
+                       openingShown = Label(w, kIdReconcileOpeningBalance);
+                       reconciledBefore = w->pModel->nReconciledBalance;
+                       // Sorted by the note, the row far down is elsewhere.
+                       w->SortByColumnAscending(kReconcileColumnDescription, false);
+                       const int row = RowOf(w, far);
+                       ASSERT_GE(row, 0);
+                       w->EnsureListRowVisible(kIdReconcileList, row);
+                       Tick(w, far);
+                       reconciledShown = Label(w, kIdReconcileReconciledBalance);
+                       difference = Label(w, kIdReconcileDifference);
+                       Click(Control(w, kCmdOK));
+                     }),
+                     AnswerBox("Reconcile")});
+  // The first screen: only the first rows read, the balances not yet shown.
+  EXPECT_EQ(firstRead, kReconcileFirstRows);
+  EXPECT_EQ(firstListed, static_cast<int>(kReconcileFirstRows));
+  EXPECT_FALSE(completeAtFirst);
+  EXPECT_EQ(firstOpening, "");
+  // Then every row, the balances by SQL.
+  EXPECT_EQ(std::to_string(listedRows), listed);
+  EXPECT_EQ(openingShown, Money(opening));
+  EXPECT_EQ(reconciledBefore, opening + cleared);
+  const int64_t farAmount = std::stoll(Sql("SELECT Amount FROM Transactions WHERE ID = " + far + ";"));
+  EXPECT_EQ(reconciledShown, Money(opening + cleared + farAmount));
+  EXPECT_EQ(difference, Money(-(opening + cleared + farAmount)));
+  // OK reconciled the ticked row and the cleared ones, nothing else, and
+  // the balancing entry.
+  EXPECT_EQ(Marks(far), "1|1|" + std::to_string(farAmount));
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE " + live + " AND Reconciled != 0;"),
+            std::to_string(reconciledCount + clearedCount + 2));
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE " + live +
+                " AND Reconciled = 0 AND (Cleared != 0 OR ID = " + far + ");"),
+            "0");
 }
 
 }  // namespace

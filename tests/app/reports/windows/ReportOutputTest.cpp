@@ -594,7 +594,7 @@ TEST_F(ReportMail, StopAfterTheDrawingSendsNothingAndLeavesNoFile) {
   LReportPeriod period;
   GetThisMonthRange(&period.tStart, &period.tEnd);
   LCategoryReport report(&main->profile, &period);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   LReportPrintJob job(&main->profile, &report);
   LString body;
   body.Assign("The report");

@@ -26,6 +26,7 @@
 #include "app/reports/LCategoryReport.h"
 #include "app/reports/LPayeeReport.h"
 #include "app/reports/LAccountActivityReport.h"
+#include "app/reports/LBudgetReport.h"
 #include "app/reports/LReportPeriodDialogs.h"
 #include "app/reports/LReportView.h"
 #include "app/transactions/LJournalWindows.h"
@@ -243,7 +244,7 @@ TEST_F(ReportWindows, CategoryReportShowsTheBuildersRowsAndTheBooksTotals) {
   // The same rows as the builder makes over the same period.
   const LReportPeriod period = ThisMonth();
   LCategoryReport report(&main->profile, &period);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   EXPECT_EQ(shown, ReportRows(report, 3));
 
   // Totals as the sqlite3 tool sums the book: payments (split lines for a
@@ -332,7 +333,7 @@ TEST_F(ReportWindows, CategoryReportShowsAtOnceAndFillsWhenItsFiguresAreRead) {
   EXPECT_FALSE(calculatingAfter);
   const LReportPeriod period = ThisMonth();
   LCategoryReport report(&main->profile, &period);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   EXPECT_EQ(shown, ReportRows(report, 3));
   EXPECT_NE(shown.find(" Groceries|" + Money(4000 + 2550 + 3000) + "|"), std::string::npos) << shown;
 }
@@ -376,6 +377,80 @@ TEST_F(ReportWindows, CategoryReportWithNothingToShowSaysSoOnceRead) {
     EXPECT_EQ(windowShown, held);
     EXPECT_EQ(box, "Reports|There is no information available for this report.");
     EXPECT_EQ(Modal<LReportViewWindow>(), nullptr);
+  }
+}
+
+// Once the report view shows, over its empty list, why its report was cut
+// short.
+Step WhenCutShort(std::function<void(LReportViewWindow*)> action) {
+  return When(
+      [] {
+        auto* w = Modal<LReportViewWindow>();
+        return w && w->hWindow->isVisible() && !OpenBox() && w->HasRows() && !w->HasWholeRows() &&
+               Control(w, kIdReportCalculating)->isVisible();
+      },
+      [action] { action(Modal<LReportViewWindow>()); });
+}
+
+// A report cut short opens its window with no rows and the reason over the
+// list: a table it reads gone (the window's reader fails, and so does its
+// reading on the window's own connection), or a sum out of the 64-bit range
+// (which the sqlite3 tool's SUM refuses too). Print, preview, PDF, CSV,
+// e-mail and fax each refuse with the reason; no file panel opens and no
+// file is written.
+TEST_F(ReportWindows, AReportCutShortSaysWhyAndIsNotPutOut) {
+  struct Case {
+    const char* what;
+    const char* write;
+    const char* undo;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a table gone", "ALTER TABLE SplitTransactions RENAME TO Gone;", "ALTER TABLE Gone RENAME TO SplitTransactions;",
+       "This report could not be made: its figures could not be read from the data file."},
+      {"a sum out of range", "UPDATE Transactions SET Amount = -6000000000000000000 WHERE ID IN (901, 902);", "",
+       "This report could not be made: a sum is too large to show."},
+  };
+  const std::string path = SharedFolder() + "/cut-short.pdf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sql(c.write);
+    FolderAnswers answers({path});
+    std::string reason;
+    std::vector<std::string> refusals(6);
+    std::vector<Step> steps{WhenCutShort([&](LReportViewWindow* w) {
+      char text[kShortTextSize];
+      w->GetStaticText(kIdReportCalculating, text);
+      reason = text;
+      EXPECT_EQ(w->GetListRowCount(kIdReportList), 0);
+      EXPECT_FALSE(SaveScreenshot(w, "report-view-cut-short").empty());
+    })};
+    struct Output {
+      int command;
+      const char* menuItem;  // of the Save menu; null for a button of its own
+    };
+    const Output outputs[] = {{kCmdReportPrint, nullptr},          {kCmdReportPreview, nullptr},
+                              {kCmdReportSaveMenu, "Save as PDF"}, {kCmdReportSaveMenu, "Save as CSV"},
+                              {kCmdReportEmail, nullptr},          {kCmdReportFax, nullptr}};
+    for (size_t i = 0; i < std::size(outputs); ++i) {
+      const int command = outputs[i].command;
+      steps.push_back(WhenCutShort([command](LReportViewWindow* w) { Click(ToolButton(w, command)); }));
+      if (outputs[i].menuItem) steps.push_back(ChooseMenuItem(outputs[i].menuItem));
+      steps.push_back(AnswerBox("OK", &refusals[i]));
+    }
+    steps.push_back(WhenCutShort(Close));
+    OpenCategoryReport(std::move(steps));
+    EXPECT_EQ(reason, c.reason);
+    for (const std::string& refusal : refusals) EXPECT_EQ(refusal, std::string("Reports|") + c.reason);
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_FALSE(FileExists(path.c_str()));
+    if (c.undo[0]) {
+      Sql(c.undo);
+    } else {
+      int status = 0;
+      SqliteToolOutput(UserDataFile(), "SELECT SUM(Amount) FROM Transactions WHERE ID IN (901, 902);", &status);
+      EXPECT_NE(status, 0);
+    }
   }
 }
 
@@ -447,8 +522,8 @@ TEST_F(ReportWindows, ASecondReadingTakesThePlaceOfTheFirst) {
   ASSERT_EQ(reader.Take(&figures), LReportReader::kRead);
   ASSERT_NE(figures, nullptr);
   LCategoryReport fromFigures(&main->profile, &month), built(&main->profile, &month);
-  fromFigures.GenerateRowsFrom(*figures);
-  built.GenerateRows();
+  EXPECT_TRUE(fromFigures.GenerateRowsFrom(*figures));
+  EXPECT_TRUE(built.GenerateRows());
   EXPECT_EQ(ReportRows(fromFigures, 3), ReportRows(built, 3));
   EXPECT_EQ(fromFigures.nCount, built.nCount);
   EXPECT_GT(fromFigures.nCount, 0);
@@ -954,7 +1029,7 @@ TEST_F(ReportWindows, RowsWithoutACategoryAreOneRowAndOneJournal) {
     EXPECT_STREQ(cell, "Not categorized") << key;
   }
   LAccountActivityReport activity(&main->profile, &period, kChecking);
-  activity.GenerateRows();
+  EXPECT_TRUE(activity.GenerateRows());
   int uncategorized = 0;
   for (const LReportRow* row = activity.lstRows.pHead; row; row = row->pNext) {
     const char* category = row->CellText(3);
@@ -1022,7 +1097,7 @@ TEST_F(ReportOfGeneratedBook, EveryCategoryRowOpensTheRowsItSums) {
   LReportPeriod period;
   GetThisYearRange(&period.tStart, &period.tEnd);
   LCategoryReport report(&main->profile, &period);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   struct Item {
     int row;             // in the list
     int64_t category;    // the key the row stands for
@@ -1153,7 +1228,7 @@ TEST_F(ReportWindows, PayeeReportExpandedByAccountsShowsEachPayeesAccounts) {
                               })});
   const LReportPeriod period = ThisMonth();
   LPayeeReport report(&main->profile, &period, true);
-  report.GenerateRows();
+  EXPECT_TRUE(report.GenerateRows());
   EXPECT_EQ(shown, ReportRows(report, 3));
   // Corner Shop's payments all come from the checking account: the
   // account's row follows the payee's, in the account column.
@@ -1221,6 +1296,38 @@ TEST_F(ReportWindows, BudgetReportPeriodDialog) {
            })});
   EXPECT_EQ(title, "Report: Household plan Report");
   EXPECT_NE(rows.find("Groceries|" + Money(20000)), std::string::npos) << rows;
+
+  // Its figures are read on the window's reader, as the category report's
+  // are: held there, the window shows at once with "Calculating..." and
+  // fills when they come, with the builder's rows; the actual amount is the
+  // month's groceries as the sqlite3 tool sums them (the split line, not
+  // the void row or the transfer).
+  ReportReadingHold hold;
+  std::string shown;
+  bool calculatingShown = false;
+  Command(kCmdReportBudget,
+          {WhenWindow<LBudgetReportPeriodDialog>([](LBudgetReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
+           WhenCalculating([&](LReportViewWindow* w) {
+             calculatingShown = Control(w, kIdReportCalculating)->isVisible();
+             hold.Release();
+           }),
+           WhenReport([&](LReportViewWindow* w) {
+             shown = ListRows(w, kIdReportList, 5);
+             Close(w);
+           })});
+  EXPECT_EQ(hold.held, 1);
+  EXPECT_TRUE(calculatingShown);
+  const LReportPeriod month = ThisMonth();
+  LBudgetReport built(&main->profile, 1, &month, kBudgetSectionsAll, kBudgetPeriodMonthly);
+  EXPECT_TRUE(built.GenerateRows());
+  EXPECT_EQ(shown, ReportRows(built, 5));
+  const std::string groceries = Sql(
+      "SELECT -SUM(a) FROM (SELECT Amount a FROM Transactions WHERE Deleted = 0 AND Void = 0 AND ReferencedAccount = 0 "
+      "AND SplitTransaction = 0 AND Category = 501 AND Account IN (1, 2) UNION ALL SELECT s.Amount FROM "
+      "SplitTransactions s JOIN Transactions t ON t.ID = s.TransactionID WHERE t.Deleted = 0 AND t.Void = 0 AND "
+      "s.Deleted = 0 AND s.Category = 501);");
+  EXPECT_EQ(groceries, "9550");
+  EXPECT_NE(shown.find("Groceries|" + Money(20000) + "|" + Money(9550) + "|"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(OptionsPages, RegionalChoiceIsStoredAndTheDigitsStayWhileAmountsAreStored
                        ParseDateTime(&period.tStart, "2000-07-26", "00:00:00");
                        ParseDateTime(&period.tEnd, "2000-07-31", "23:59:59");
                        LCategoryReport report(&Main()->profile, &period);
-                       report.GenerateRows();
+                       EXPECT_TRUE(report.GenerateRows());
                        subtitle = report.szSubtitle;
                        Main()->Close();
                      }),

@@ -175,15 +175,15 @@ class EntryWindows : public DataCommands {
 
   // Selects the register's (or investment list's) row of the key.
   void SelectRow(const std::string& key) {
-    const int row = main->FindListRow(main->nListID, 0, key.c_str(), 0);
+    const int row = main->FindListRow(main->ListID(), 0, key.c_str(), 0);
     ASSERT_GE(row, 0) << key;
-    main->SelectListRow(main->nListID, row);
+    main->SelectListRow(main->ListID(), row);
   }
 
   std::string Cell(const std::string& key, int column) {
-    const int row = main->FindListRow(main->nListID, 0, key.c_str(), 0);
+    const int row = main->FindListRow(main->ListID(), 0, key.c_str(), 0);
     char text[kShortTextSize] = "";
-    if (row >= 0) main->GetListItemText(main->nListID, row, column, text);
+    if (row >= 0) main->GetListItemText(main->ListID(), row, column, text);
     return text;
   }
 

@@ -1,6 +1,6 @@
 // The start-up gate, the thanks pages, the run statistics and the crash
-// markers of the main-window shell.
-#include "toolkit/frame/LStartupGate.h"
+// markers around the main window (LStartupGate.h).
+#include "services/LStartupGate.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,9 +13,17 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
 #include "foundation/LSystemUtils.h"
+#include "platform/PlatformFolders.h"
+#include "services/LClosingPrompts.h"
+#include "services/LCrashDetection.h"
+#include "services/LLaunchAgents.h"
+#include "services/LServiceEndpoints.h"
+#include "services/LServiceWindows.h"
+#include "services/LUsageCounts.h"
+#include "services/LVersionCheck.h"
+#include "services/LWebLinks.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/frame/LMainWindow.h"
-#include "toolkit/frame/LMainWindowServices.h"
 
 namespace {
 
@@ -42,20 +50,16 @@ bool StoredArgumentIs(int index, const char* text) {
 
 // The maker's page on a host with the query parameters; false when the host
 // is not configured (then nothing is opened and nothing connects).
-bool MakeQueryPage(LShellHost host, const char* path, LString* url) {
-  const LMainWindowServices& services = GetMainWindowServices();
+bool MakeQueryPage(LServiceHost host, const char* path, LString* url) {
   char name[kShortTextSize] = {};
-  if (!services.getHost || !services.getHost(host, name) || !name[0]) return false;
+  if (!GetServiceHost(host, name) || !name[0]) return false;
   url->Assign("https://");
   url->Append(name);
   url->Append(path);
-  if (services.appendProductQuery) services.appendProductQuery(*url);
-  if (services.appendUsageParameters) services.appendUsageParameters(*url);
+  AppendProductQuery(*url);
+  AppendUsageParameters(*url);
   return true;
 }
-
-constexpr const char kProductVersion[] = "7.00";
-constexpr double kProductVersionNumber = 7.00;
 
 }  // namespace
 
@@ -125,16 +129,15 @@ bool CheckVersionAndPromptUpdate(bool osCheckRequired) {
   const time_t release = GetSystemReleaseDate();
   if (!required && now >= AddMonths(&release, 60)) return true;
   double newest = 0;
-  const LMainWindowServices& services = GetMainWindowServices();
-  const LTaskResult result = services.getLatestVersion ? services.getLatestVersion(&newest) : kTaskFailed;
+  const LTaskResult result = GetLatestVersionSilently(&newest);
   if (result == kTaskStopped) return false;
   if (result == kTaskFailed) return true;
-  if (!(kProductVersionNumber < newest)) {
+  if (!(kOwnVersionNumber < newest)) {
     SetProfileInt("Settings", "OSCheck", code);
     return true;
   }
   char host[kShortTextSize] = {};
-  if (services.getHost) services.getHost(kShellHostProduct, host);
+  GetServiceHost(kServiceProductWeb, host);
   auto openProductPage = [&] {
     char url[kShortTextSize];
     if (!host[0]) return;
@@ -168,10 +171,9 @@ bool HandleSurveySchedule(bool* surveyShown) {
   for (int i = 1; i < GetStoredArgumentCount(); ++i) asked = asked || StoredArgumentIs(i, "-surveysched");
   if (GetStoredArgumentCount() < 2 || !asked) return false;
   gScheduledLaunch = true;
-  const LMainWindowServices& services = GetMainWindowServices();
   // The timer has done its work: it never starts the program again.
-  if (services.removeScheduledLaunch) services.removeScheduledLaunch("LikeSurvey");
-  if (!services.isSurveyAvailable || !services.isSurveyAvailable()) {
+  RemoveScheduledLaunch("LikeSurvey");
+  if (!IsSurveyAvailable()) {
     // Its hosts were turned off since: nothing to show, and the start ends.
     DeleteProfileValueAndSecret("Software", "ShowSurveyNow");
     return true;
@@ -192,9 +194,8 @@ bool HandleSurveySchedule(bool* surveyShown) {
 }
 
 bool RunRateSurvey() {
-  const LMainWindowServices& services = GetMainWindowServices();
-  if (services.removeScheduledLaunch) services.removeScheduledLaunch("LikeSurvey");
-  return services.runRateSurvey && services.runRateSurvey();
+  RemoveScheduledLaunch("LikeSurvey");
+  return RunSurveyWizard();
 }
 
 void OpenThanksForTheWeekPage() {
@@ -204,17 +205,16 @@ void OpenThanksForTheWeekPage() {
   if (now < installed + 604800 || now >= installed + 1209600 || IsScheduledPromptLaunch()) return;
   SetProfileString("Settings", "ThanksWeekShown", "1");
   LString url;
-  if (!MakeQueryPage(kShellHostProduct, "/software/thanksfortheweek.html", &url)) return;
-  if (auto append = GetMainWindowServices().appendRefDataParameter) append(url);
+  if (!MakeQueryPage(kServiceProductWeb, "/software/thanksfortheweek.html", &url)) return;
+  AppendRefDataParameter(url);
   OpenURL(url.c_str());
 }
 
 void ShowThanksPage() {
   if (IsProfileFlagSet("Settings", "Thanks")) return;
   SetProfileString("Settings", "Thanks", "1");
-  const LMainWindowServices& services = GetMainWindowServices();
   LString url;
-  if (MakeQueryPage(kShellHostThanks, "/software/thanks.html", &url)) {
+  if (MakeQueryPage(kServiceCompanyWeb, "/software/thanks.html", &url)) {
     char text[64];
     int firstRun = GetProfileInt("Settings", "FirstRunDurationSeconds", 0);
     if (firstRun > 0) {
@@ -223,12 +223,11 @@ void ShowThanksPage() {
     }
     FormatCut(text, sizeof(text), "&active10s=%d", GetProfileInt("Settings", "FirstRunActive10sec", 0));
     url.Append(text);
-    if (services.appendRefDataParameter) services.appendRefDataParameter(url);
+    AppendRefDataParameter(url);
     OpenURL(url.c_str());
   }
   // The survey start is scheduled only when the survey can do its job.
-  if (!services.isSurveyAvailable || !services.isSurveyAvailable()) return;
-  if (!services.isSplitTestOn || !services.isSplitTestOn("FG5h")) return;
+  if (!IsSurveyAvailable() || !IsSplitTestOn("FG5h")) return;
   const time_t now = Now();
   const time_t d = GetBuildDate() >= now - 1814399 ? 2 : 10;
   if (now % d != 0) return;
@@ -238,26 +237,28 @@ void ShowThanksPage() {
     when = now + 172800;
   else
     SetProfileString("Software", "ShowSurveyNow", "1");
-  if (services.scheduleLaunch) services.scheduleLaunch("LikeSurvey", "-surveysched", when);
+  // The prompt's scheduled start is a one-off timer.
+  LLaunchSchedule once;
+  once.bOnce = true;
+  ScheduleLaunch(once, "LikeSurvey", PlatformExecutablePath().c_str(), "-surveysched", when);
 }
 
 bool LaunchAtLoginAgentIsCurrent() {
-  auto current = GetMainWindowServices().isLaunchAtLoginCurrent;
-  return current && current();
+  char path[kShortTextSize];
+  GetLaunchAtLoginPath(path);
+  return IsLaunchAgentPlistCurrent(path);
 }
 
 bool InstallLaunchAtLoginAgent() {
-  auto install = GetMainWindowServices().installLaunchAtLogin;
-  return install && install();
+  char folder[kShortTextSize], path[kShortTextSize];
+  GetLaunchAgentsFolder(folder);
+  GetLaunchAtLoginPath(path);
+  return WriteLaunchAgentPlist(folder, path);
 }
 
-bool RemoveLaunchAtLoginAgent() {
-  auto remove = GetMainWindowServices().removeLaunchAtLogin;
-  return remove && remove();
-}
+bool RemoveLaunchAtLoginAgent() { return RemoveLaunchAtLogin(); }
 
 void RecordRunStatistics(LMainWindow* window) {
-  const LMainWindowServices& services = GetMainWindowServices();
   if (window && window->tStartTime > 0) {
     double elapsed = difftime(Now(), window->tStartTime);
     if (elapsed < 0) elapsed = 0;
@@ -266,10 +267,8 @@ void RecordRunStatistics(LMainWindow* window) {
     long long minutes = GetProfileInt64("Settings", "MinutesRunSinceLastInstall");
     SetProfileInt64("Settings", "MinutesRunSinceLastInstall", minutes + static_cast<long long>((elapsed + 30) / 60));
   }
-  if (window && !window->bSkipClosingPrompts && services.runClosingPrompts) services.runClosingPrompts(window);
-  if (services.saveUsageCounts) services.saveUsageCounts();
+  if (window && !window->bSkipClosingPrompts) RunClosingPrompts(window, window->hView);
+  SaveUsageCounts();
 }
 
-void RemoveCrashMarkers() {
-  if (auto remove = GetMainWindowServices().removeCrashMarkers) remove();
-}
+void RemoveCrashMarkers() { RemoveRunLockFile(); }

@@ -1,8 +1,10 @@
-// The start-up gate and the product prompts of the main-window shell: the
+// The start-up gate and the product prompts around the main window: the
 // system version check, the update prompt, the scheduled rating survey (only
 // while the survey can be sent), the thanks pages, the launch-at-login entry
 // (written only to reopen the program after the session's end when the user
-// asked for it), the run statistics and the crash markers. Preference flags read as set
+// asked for it), the run statistics and the crash markers. The application
+// delegate runs the gate; the program's main window (app/shell) calls the
+// rest at its points of the window's life. Preference flags read as set
 // when their text is not empty and does not begin with "0".
 #pragma once
 #include <cstddef>
@@ -22,8 +24,7 @@ bool HandleSurveySchedule(bool* surveyShown);
 bool RunRateSurvey();
 void OpenThanksForTheWeekPage();
 void ShowThanksPage();
-// The launch-at-login entry through the product services (false while they
-// are not there).
+// The launch-at-login entry (an autostart entry of the desktop).
 bool LaunchAtLoginAgentIsCurrent();
 bool InstallLaunchAtLoginAgent();
 bool RemoveLaunchAtLoginAgent();
@@ -41,8 +42,9 @@ bool IsScheduledLaunch();
 // "-surveysched".
 bool IsScheduledPromptLaunch();
 // The clock of the gate and the run statistics: the program's
-// (foundation/LClock.h), which tests set.
+// (foundation/LClock.h), which tests set; the main window's start time is
+// read from it as well.
 time_t StartupGateNow();
-// Formats into the buffer; a longer text is cut (the shell's addresses and
+// Formats into the buffer; a longer text is cut (the product's addresses and
 // texts are cut at their buffer's size by design).
 void FormatCut(char* out, size_t size, const char* format, ...);

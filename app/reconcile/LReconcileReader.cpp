@@ -1,0 +1,34 @@
+// The worker that reads a whole reconcile list over a connection of its own
+// (LReconcileReader.h).
+#include "app/reconcile/LReconcileReader.h"
+
+#include <utility>
+
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LFormat.h"
+
+void LReconcileReader::StartReading(const char* path, std::unique_ptr<LReconcileModel> model) {
+  StopAndWait();
+  strPath.Assign(path);
+  Begin(std::move(model));
+}
+
+void LReconcileReader::Run() {
+  HoldForTesting();
+  bool read = false;
+  if (!IsStopRequested()) {
+    LDataStore store(kNoOpen);
+    if (store.Open(strPath.c_str(), true)) {
+      // Read plainly into a small cache of the connection, not through a
+      // map of the file, whose pages would stay in the process's resident
+      // set (as the register's reader does); the cache goes with the
+      // connection.
+      store.Exec("PRAGMA mmap_size = 0");
+      store.Exec("PRAGMA cache_size = -4096");
+      store.StopStatementsWhen(this);
+      read = Made().FillListFrom(&store);
+      store.StopStatementsWhen(nullptr);
+    }
+  }
+  End(read);
+}
