@@ -141,7 +141,9 @@ class LImportDialog : public LResizableDialog {
   // when Import wrote the statement.
   bool Run(LNativeView parentView);
   // The review reads the statement text once, a long one under a progress
-  // window over the view whose Cancel ends the review unseen (false then).
+  // window over the view that says each step (the transactions read, their
+  // sort, their matching with the account's, done there) and whose Cancel
+  // ends the review unseen (false then).
   bool ReadStatement(LNativeView parentView);
 
   void OnInitDialog() override;
