@@ -7,8 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <vector>
@@ -265,31 +266,44 @@ std::atomic<int> g_wholeFileLockBudgetMs{0};
 
 void SetWholeFileLockBudgetForTesting(int ms) { g_wholeFileLockBudgetMs.store(ms); }
 
-bool ReadOpenFile(int fd, LString& out) {
+bool ReadOpenFile(int fd, LString& out, const std::function<bool(uint64_t read, uint64_t size)>& progress) {
   struct stat st;
   const uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
   if (size > kMaxWholeFileSize || !out.Reserve(size + 1)) return false;
+  // Told of the progress, the reading goes a piece at a time.
+  constexpr uint64_t kPieceSize = uint64_t{1} << 20;
   uint64_t got = 0;
   while (got < size) {
-    ssize_t n = ::read(fd, out.pBuffer + got, size - got);
+    const uint64_t want = progress ? std::min(kPieceSize, size - got) : size - got;
+    ssize_t n = ::read(fd, out.pBuffer + got, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;  // a read error is not an empty file
     if (n == 0) break;        // the file shrank: keep what is there
     got += static_cast<uint64_t>(n);
+    if (progress && !progress(got, size)) {
+      out.Clear();
+      errno = ECANCELED;
+      return false;
+    }
   }
   out.pBuffer[got] = '\0';
   out.nLength = got;
   return true;
 }
 
-bool ReadWholeFile(const char* path, LString& out) {
+bool ReadWholeFile(const char* path, LString& out) { return ReadWholeFile(path, out, nullptr); }
+
+bool ReadWholeFile(const char* path, LString& out, const std::function<bool(uint64_t read, uint64_t size)>& progress) {
   if (!path) return false;
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const int budget = g_wholeFileLockBudgetMs.load();
-  const bool ok =
-      FlockWithRetry(fd, LOCK_SH | LOCK_NB, budget > 0 ? budget : kWholeFileLockBudgetMs) == 0 && ReadOpenFile(fd, out);
+  const bool ok = FlockWithRetry(fd, LOCK_SH | LOCK_NB, budget > 0 ? budget : kWholeFileLockBudgetMs) == 0 &&
+                  ReadOpenFile(fd, out, progress);
+  // The reason of a failure outlives the close.
+  const int error = errno;
   ::close(fd);
+  errno = error;
   return ok;
 }
 

@@ -122,9 +122,14 @@ constexpr int kWholeFileLockBudgetMs = 5000;
 bool ReadWholeFile(const char* path, LString& out);
 // Tests only: the lock budget of ReadWholeFile in ms (0: kWholeFileLockBudgetMs).
 void SetWholeFileLockBudgetForTesting(int ms);
+// The same, told after each piece read (a MiB) of the bytes read so far and
+// the file's size: an answer false stops the reading, which then gives
+// false with errno ECANCELED.
+bool ReadWholeFile(const char* path, LString& out, const std::function<bool(uint64_t read, uint64_t size)>& progress);
 // The bytes of an open file from its current position, NUL-terminated
-// (files above kMaxWholeFileSize are refused).
-bool ReadOpenFile(int fd, LString& out);
+// (files above kMaxWholeFileSize are refused); told of each piece read as
+// ReadWholeFile is when progress is given.
+bool ReadOpenFile(int fd, LString& out, const std::function<bool(uint64_t read, uint64_t size)>& progress = nullptr);
 // ReadWholeFile, then: UTF-16 with a byte-order mark (either order) becomes
 // UTF-8, a UTF-8 byte-order mark is dropped.
 bool ReadTextFile(const char* path, LString& out);

@@ -11,6 +11,7 @@
 
 #include "app/import/LCSVMatchDialogs.h"
 #include "app/import/LImportDialog.h"
+#include "app/import/LImportProgress.h"
 #include "datastore/LAccountsTable.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -140,8 +141,9 @@ void ImportOFXFile(const LImportCommandArgs& args) {
   LString text;
   char problem[kShortTextSize];
   const char* name = PathLastComponent(path);
-  if (!ReadWholeFile(path, text)) {
+  if (!ReadStatementFileShowingProgress(args.hParent, path, text)) {
     const int error = errno;
+    if (error == ECANCELED) return;
     SNPrintf(problem, sizeof problem, "The file \"%s\" could not be read: %s.", name,
              error == EWOULDBLOCK ? "another program is using it"
              : error != 0         ? std::strerror(error)

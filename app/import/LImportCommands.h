@@ -41,7 +41,8 @@ struct LImportCommandArgs {
 
 // Import from OFX/QFX file: the open panel (".ofx" and ".qfx" in any letter
 // case), the file's text to ImportStatementText. A file that cannot be read,
-// or is no statement, is told as such.
+// or is no statement, is told as such. A long file is read under a progress
+// window whose Cancel ends the command without a word.
 void ImportOFXFile(const LImportCommandArgs& args);
 // The import review of OFX statement text (a file's) over the selected
 // account; true when the user imported. The review stores the account's

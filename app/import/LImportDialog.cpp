@@ -2,10 +2,11 @@
 #include "app/import/LImportDialog.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "app/import/LImportProgress.h"
 #include "app/import/LOFXStatement.h"
 #include "app/kit/LAmountColumnTitles.h"
 #include "app/kit/LDialogLayout.h"
@@ -49,36 +50,15 @@ constexpr char kUnreadableAmount[] = "?";
 // Rows named at most in the message about rows that cannot be read.
 constexpr int kUnreadableRowsNamed = 8;
 
-// The progress window shows the count and lets its Cancel be pressed at
-// most this often, whatever the number of rows.
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
-// A statement text at least this long is read under a progress window.
-constexpr size_t kReadProgressBytes = 1 << 20;
-
-// The review's progress shown in the window (the count of the step done
-// and to do, and the bar) every kProgressInterval and at the end; false
-// once the window's Cancel was pressed. The count is written with the
-// format given ("%zu of %zu transactions read": done, then total).
-class LReviewProgress {
- public:
-  LReviewProgress(LProgressDialog& window, const char* countFormat) : progress(window), format(countFormat) {}
-  bool operator()(size_t done, size_t total) {
-    if (progress.stop) return false;
-    const auto now = std::chrono::steady_clock::now();
-    if (shown && now - last < kProgressInterval && done < total) return true;
-    shown = true;
-    last = now;
-    progress.SetStatusText(StringPrintf(format, done, total).c_str(), 0);
-    progress.SetProgress(total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
-    return !progress.IsStopRequested();
-  }
-
- private:
-  LProgressDialog& progress;                   // the window that shows the counts; not owned
-  const char* format;                          // with two %zu: done and total
-  bool shown = false;                          // a count was shown already
-  std::chrono::steady_clock::time_point last;  // when it was shown last
-};
+// A step of the review's reading or of its import, said as it begins with a
+// full bar, painted before the step's work (its events handled, so that
+// Cancel is seen after it).
+void ShowStep(LProgressDialog& progress, const char* step) {
+  progress.SetStatusText(step, 0);
+  progress.SetProgress(1.0);
+  progress.IsStopRequested();
+  progress.PaintNow();
+}
 
 int Pixels(double value) { return static_cast<int>(value + 0.5); }
 
@@ -336,14 +316,29 @@ bool LImportDialog::ReadStatement(LNativeView parentView) {
     review.FillFromStatementText(strStatement);
     return true;
   }
-  LProgressDialogWithParent progress("Reading Statement", nullptr);
+  LProgressDialogWithParent progress(kReadingStatementTitle, nullptr);
   progress.Show(parentView);
   review.fnProgress = LReviewProgress(progress, "%zu of %zu transactions read");
-  // A long statement's text goes as its rows are read.
+  // The window says each step of the review's building as it begins, and
+  // its Cancel ends the review after the step.
+  review.fnStep = [&progress](const char* step) { ShowStep(progress, step); };
+  // A long statement's text goes as its rows are read; the rows are
+  // matched with the account's transactions under the same window, and the
+  // window's lists are filled with the matched rows.
   review.FillFromStatementText(strStatement);
+  if (!review.bStopped && !progress.stop) {
+    review.FillExisting();
+    review.TellStep(kReviewStepMatching);
+    if (!progress.stop) {
+      review.MatchExisting();
+      bMatchedOnRead = true;
+    }
+  }
   review.fnProgress = nullptr;
+  review.fnStep = nullptr;
+  const bool stopped = review.bStopped || progress.stop;
   progress.Close();
-  return !review.bStopped;
+  return !stopped;
 }
 
 void LImportDialog::OnInitDialog() {
@@ -364,7 +359,7 @@ void LImportDialog::OnInitDialog() {
   const int rows = statementPage.FillFromStatement();
 
   existingPage.CreateAndInit(this);
-  review.FillExisting();
+  if (!bMatchedOnRead) review.FillExisting();
   existingPage.Fill();
 
   int width = 0, height = 0;
@@ -559,7 +554,9 @@ void LImportDialog::MatchExisting() {
   // checks them again, then pairs anew.
   std::vector<bool> pairedBefore(review.arrRows.size());
   for (size_t i = 0; i < review.arrRows.size(); ++i) pairedBefore[i] = review.arrRows[i].nMatchedKey != 0;
-  review.MatchExisting();
+  // The rows matched as the statement was read are shown as they are.
+  if (!bMatchedOnRead) review.MatchExisting();
+  bMatchedOnRead = false;
   // Only the rows that are paired now or were paired before are shown anew
   // (their marks and texts); the others have not changed.
   ++nSettingMarks;
@@ -584,16 +581,19 @@ bool LImportDialog::ImportCheckedRows() {
   // Cancel rolls the one write back: nothing is written.
   review.fnProgress = LReviewProgress(progress, "%zu of %zu transactions");
   // After the last row the window says each step as it begins, with a full
-  // bar, and paints it before the step's work.
-  review.fnStep = [&progress](const char* step) {
-    progress.SetStatusText(step, 0);
-    progress.SetProgress(1.0);
-    progress.IsStopRequested();  // handles the window's events: it paints
+  // bar, and paints it before the step's work; while a step's SQL runs it
+  // tells the seconds the step has taken.
+  std::optional<LImportStepSeconds> seconds;
+  review.fnStep = [&](const char* step) {
+    if (!seconds) seconds.emplace(progress, pDocument->pStore);
+    seconds->BeginStep();
+    ShowStep(progress, step);
   };
   char error[kShortTextSize];
   const bool written = ImportStatementReview(review, error);
   review.fnProgress = nullptr;
   review.fnStep = nullptr;
+  seconds.reset();
   progress.SetProgress(1.0);
   progress.Close();
   if (!written && !review.bStopped) {

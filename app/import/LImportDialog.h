@@ -141,7 +141,9 @@ class LImportDialog : public LResizableDialog {
   // when Import wrote the statement.
   bool Run(LNativeView parentView);
   // The review reads the statement text once, a long one under a progress
-  // window over the view whose Cancel ends the review unseen (false then).
+  // window over the view that says each step (the transactions read, their
+  // sort, their matching with the account's, done there) and whose Cancel
+  // ends the review unseen (false then).
   bool ReadStatement(LNativeView parentView);
 
   void OnInitDialog() override;
@@ -194,7 +196,10 @@ class LImportDialog : public LResizableDialog {
  private:
   bool bImported = false;       // Import wrote the statement
   bool bStatementRead = false;  // the review has read strStatement (ReadStatement)
-  int nStatementRows = 0;       // rows the statement gave when the window opened
+  // A long statement's rows were matched with the account's transactions
+  // as it was read: the window's first matching shows them as they are.
+  bool bMatchedOnRead = false;
+  int nStatementRows = 0;  // rows the statement gave when the window opened
 };
 
 // The import review's own entry: the review of the statement text over the

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -157,6 +159,43 @@ class LImportPageCache {
   int nBefore = 0;    // the cache size to set back (PRAGMA cache_size's own unit)
   bool bSet = false;  // the size was changed
 };
+
+// The date of a row as a number in the order of its text: "YYYY-MM-DD"
+// gives the eight digits' bytes, an empty date 0; nothing for another text.
+std::optional<uint64_t> SortableDate(const char* date) {
+  if (!date[0]) return 0;
+  if (std::strlen(date) != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+  uint64_t key = 0;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) key = key << 8 | static_cast<unsigned char>(date[i]);
+  return key;
+}
+
+// The places of the rows by date, rows of one date from the statement's
+// last line to its first. The rows' dates are made numbers once and the
+// numbers sorted beside their places: a long statement's rows lie all over
+// memory, and comparing their texts would reach each many times.
+std::vector<uint32_t> DateOrder(const std::vector<LImportRow>& rows) {
+  std::vector<uint32_t> order(rows.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<std::pair<uint64_t, uint32_t>> keys;
+  keys.reserve(rows.size());
+  for (uint32_t i = 0; i < rows.size(); ++i) {
+    const std::optional<uint64_t> key = SortableDate(rows[i].szDate);
+    if (!key) {
+      // A date of another shape: the texts are compared.
+      std::sort(order.begin(), order.end(), [&rows](uint32_t a, uint32_t b) {
+        const int dates = std::strcmp(rows[a].szDate, rows[b].szDate);
+        return dates != 0 ? dates < 0 : a > b;
+      });
+      return order;
+    }
+    keys.emplace_back(*key, i);
+  }
+  std::sort(keys.begin(), keys.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second > b.second; });
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
+  return order;
+}
 
 }  // namespace
 
@@ -337,14 +376,9 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
     ReadOFXStatementLines(*pProfile, text, take, szReadError, accountNumber, &cutShort);
   }
   if (cutShort) CopyStringBounded(szRefusal, szReadError, sizeof szRefusal);
-  // By date; rows of one date from the statement's last line to its first.
-  // The places are sorted, then each row is moved once to its own.
-  std::vector<uint32_t> order(arrRows.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-    const int dates = std::strcmp(arrRows[a].szDate, arrRows[b].szDate);
-    return dates != 0 ? dates < 0 : a > b;
-  });
+  if (!bStopped) TellStep(kReviewStepSorting);
+  // Each row is then moved once to its place.
+  std::vector<uint32_t> order = DateOrder(arrRows);
   for (size_t start = 0; start < order.size(); ++start) {
     if (order[start] == start) continue;
     // The cycle through start: each place takes the row the order names.
@@ -491,6 +525,7 @@ void LStatementImport::MatchExisting() {
     paired[k] = true;
   }
 
+  TellStep(kReviewStepMatchingDates);
   // Then equal date and amount: each transaction takes the first row of its
   // date and amount that no other transaction took. Rows and transactions
   // that both carry bank ids, different ones, are different transactions:
@@ -500,11 +535,35 @@ void LStatementImport::MatchExisting() {
   for (uint32_t i = 0; i < arrRows.size(); ++i)
     if (arrRows[i].nMatchedKey == 0 && arrRows[i].strError.IsEmpty()) open.push_back(i);
   auto hasId = [this](uint32_t a) { return !arrRows[a].strFITID.IsEmpty(); };
-  std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) {
-    if (byDateAmount(a, arrRows[b].szDate, arrRows[b].nAmount)) return true;
-    if (byDateAmount(b, arrRows[a].szDate, arrRows[a].nAmount)) return false;
-    return hasId(a) != hasId(b) ? hasId(b) : a < b;
-  });
+  // Sorted by numbers made once of each row's date and amount, as the rows
+  // are sorted by date when read; by their texts when a date has another
+  // shape.
+  struct OpenKey {
+    uint64_t date;
+    int64_t amount;
+    bool withId;
+    uint32_t row;
+  };
+  std::vector<OpenKey> keys;
+  keys.reserve(open.size());
+  for (uint32_t i : open) {
+    const std::optional<uint64_t> date = SortableDate(arrRows[i].szDate);
+    if (!date) break;
+    keys.push_back({*date, arrRows[i].nAmount, hasId(i), i});
+  }
+  if (keys.size() == open.size()) {
+    std::sort(keys.begin(), keys.end(), [](const OpenKey& a, const OpenKey& b) {
+      return std::tie(a.date, a.amount, a.withId, a.row) < std::tie(b.date, b.amount, b.withId, b.row);
+    });
+    for (size_t k = 0; k < keys.size(); ++k) open[k] = keys[k].row;
+  } else {
+    std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) {
+      if (byDateAmount(a, arrRows[b].szDate, arrRows[b].nAmount)) return true;
+      if (byDateAmount(b, arrRows[a].szDate, arrRows[a].nAmount)) return false;
+      return hasId(a) != hasId(b) ? hasId(b) : a < b;
+    });
+  }
+  std::vector<OpenKey>().swap(keys);
   // Rows taken from the start of each run: those without an id, those with.
   std::vector<uint32_t> takenWithout(open.size(), 0), takenWith(open.size(), 0);
   for (size_t k = 0; k < existing.size(); ++k) {

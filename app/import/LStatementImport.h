@@ -129,6 +129,11 @@ struct LAccountTransaction {
   LString strNote;
 };
 
+// The steps of a long statement's reading after its last transaction, as
+// its progress window says them.
+constexpr const char* kReviewStepSorting = "Sorting the transactions by date";
+constexpr const char* kReviewStepMatching = "Matching them with the account's transactions";
+constexpr const char* kReviewStepMatchingDates = "Matching them by date and amount";
 // The steps of an import after its last row, as its progress window says
 // them.
 constexpr const char* kImportStepWriting = "Writing the transactions";
@@ -164,8 +169,10 @@ class LStatementImport {
   // may be empty.
   std::function<bool(size_t done, size_t total)> fnProgress;
   // Told when a step of the import after its last row begins, with the
-  // step's words (kImportStepWriting, kImportStepBalances, kImportStepSaving):
-  // these steps cannot be stopped. May be empty.
+  // step's words (kImportStepWriting, kImportStepBalances, kImportStepSaving),
+  // when the rows read are sorted (kReviewStepSorting) and when the
+  // matching turns to dates and amounts (kReviewStepMatchingDates): these
+  // steps cannot be stopped. May be empty.
   std::function<void(const char* step)> fnStep;
   bool bStopped = false;  // the last reading or import was stopped through fnProgress
   // What the last import wrote (set when ImportCheckedRows succeeds): the

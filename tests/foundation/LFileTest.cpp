@@ -275,6 +275,40 @@ TEST(Reading, WholeFileKeepsEveryByte) {
   EXPECT_FALSE(ReadWholeFile(dir.c_str(), text));  // a folder
 }
 
+// Read with its progress told, a file comes in pieces of a MiB, each told
+// with the bytes read so far and the size; an answer false at a piece ends
+// the reading with ECANCELED and no text.
+TEST(Reading, WholeFileTellsItsPiecesAndStopsWhenAsked) {
+  const std::string path = MakeTempDir() + "/long";
+  const std::string bytes(5 * 1024 * 1024 / 2, 'x');  // two and a half pieces
+  ASSERT_TRUE(WriteFileText(path, bytes));
+  const size_t size = bytes.size();
+  struct Case {
+    size_t stopAt;  // the piece (from 1) whose answer is false; 0 none
+    std::vector<uint64_t> told;
+    bool read;
+  };
+  const Case cases[] = {{0, {1 << 20, 2 << 20, size}, true}, {2, {1 << 20, 2 << 20}, false}};
+  for (const Case& c : cases) {
+    std::vector<uint64_t> told;
+    LString text("old text");
+    errno = 0;
+    const bool read = ReadWholeFile(path.c_str(), text, [&](uint64_t done, uint64_t whole) {
+      EXPECT_EQ(whole, size);
+      told.push_back(done);
+      return told.size() != c.stopAt;
+    });
+    EXPECT_EQ(read, c.read) << c.stopAt;
+    EXPECT_EQ(told, c.told) << c.stopAt;
+    if (read) {
+      EXPECT_EQ(std::string(text.pBuffer, text.nLength), bytes);
+    } else {
+      EXPECT_EQ(errno, ECANCELED);
+      EXPECT_EQ(text.nLength, 0u);
+    }
+  }
+}
+
 TEST(Reading, TextFilesWithByteOrderMarks) {
   const std::string dir = MakeTempDir();
   const std::string utf8 =

@@ -17,10 +17,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "app/import/LCSVImport.h"
 #include "app/import/LCSVMatchDialogs.h"
 #include "app/import/LImportDialog.h"
+#include "app/import/LImportProgress.h"
 #include "app/import/LOFXStatement.h"
 #include "datastore/LFinance.h"
 #include "foundation/LLocaleFormat.h"
@@ -1248,90 +1250,186 @@ LWindow* ProgressWindow(const char* title) {
   return nullptr;
 }
 
-// Once the progress window of the title shows a count: keeps it and, when
-// asked, presses Cancel.
-Step WhenProgressCounts(const char* title, std::string* count, bool cancel) {
-  return When([title] { return ProgressWindow(title) && !Label(ProgressWindow(title), kIdProgressStatus1).empty(); },
-              [title, count, cancel] {
-                LWindow* progress = ProgressWindow(title);
-                *count = Label(progress, kIdProgressStatus1);
-                if (cancel) Click(Control(progress, kCmdCancel));
-              });
-}
-
 // The count of a progress window: "<done> of <total> <what>", done below
-// total, or at most total when the work may have ended before the count
-// was read (an optimized build reads a statement in a few milliseconds).
-void ExpectCount(const std::string& count, int total, const char* what, bool mayBeDone = false) {
+// total.
+void ExpectCount(const std::string& count, int total, const char* what) {
   int done = -1;
   char rest[64] = "";
   const std::string format = "%d of " + std::to_string(total) + " %63[a-z ]";
   ASSERT_EQ(std::sscanf(count.c_str(), format.c_str(), &done, rest), 2) << count;
   EXPECT_EQ(std::string(rest), what) << count;
   EXPECT_GE(done, 0) << count;
-  if (mayBeDone) {
-    EXPECT_LE(done, total) << count;
-  } else {
-    EXPECT_LT(done, total) << count;
-  }
+  EXPECT_LT(done, total) << count;
 }
+
+// True for a count of the file's megabytes read below its size ("1.0 of
+// 3.5 MB read").
+bool IsPartOfFileRead(const std::string& text) {
+  double done = 0, size = 0;
+  char unit[8] = "";
+  return std::sscanf(text.c_str(), "%lf of %lf %7s read", &done, &size, unit) == 3 && std::string(unit) == "MB" &&
+         done < size;
+}
+
+// What the import's progress windows show while a command runs: each new
+// text of their first line, as "<title>|<text>", seen whenever the
+// import lets events through; and how often the line was painted while it
+// said each text (a long step's window painted while SQLite works, at
+// every check while it lives).
+class ProgressSeen : public QObject {
+ public:
+  ProgressSeen() {
+    SetImportStepPaintIntervalForTesting(0);
+    QObject::connect(&watch, &QTimer::timeout, [this] { Look(); });
+    watch.start(0);
+    QApplication::instance()->installEventFilter(this);
+  }
+  ~ProgressSeen() override {
+    QApplication::instance()->removeEventFilter(this);
+    SetImportStepPaintIntervalForTesting(-1);
+  }
+  // The first text seen that the test holds true of, its window's Cancel
+  // pressed then; empty until one was.
+  std::function<bool(const std::string& titleAndText)> cancelWhen;
+  std::string cancelledAt;
+  std::vector<std::string> texts;
+  std::map<std::string, int> paints;  // "<title>|<text>" to the paints of the line
+  bool reviewShown = false;
+
+  // The index of the first text seen after index from that the test
+  // holds true of; texts.size() when none.
+  size_t Find(size_t from, const std::function<bool(const std::string&)>& test) const {
+    for (size_t i = from; i < texts.size(); ++i)
+      if (test(texts[i])) return i;
+    return texts.size();
+  }
+
+ private:
+  static constexpr const char* kTitles[] = {kReadingStatementTitle, "Importing Transactions"};
+
+  void Look() {
+    for (const char* title : kTitles) {
+      LWindow* progress = ProgressWindow(title);
+      if (!progress) continue;
+      const std::string seen = std::string(title) + "|" + Label(progress, kIdProgressStatus1);
+      if (texts.empty() || texts.back() != seen) texts.push_back(seen);
+      if (cancelWhen && cancelledAt.empty() && cancelWhen(seen)) {
+        cancelledAt = seen;
+        Click(Control(progress, kCmdCancel));
+      }
+    }
+    if (Modal<LImportDialog>()) reviewShown = true;
+  }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    for (const char* title : kTitles) {
+      LWindow* progress = ProgressWindow(title);
+      if (progress && object == Control(progress, kIdProgressStatus1))
+        ++paints[std::string(title) + "|" + Label(progress, kIdProgressStatus1)];
+    }
+    return false;
+  }
+
+  QTimer watch;
+};
 
 constexpr int kLongStatementLines = 30000;
 
 }  // namespace
 
-// A long statement is read under a progress window that counts the
-// transactions read, and the review then shows them all; Import shows the
-// rows imported and to import, and its Cancel leaves the book as it was
-// (one write rolled back) and the review open without a word.
-TEST_F(ImportWindows, ALongStatementShowsItsCountsAndCancelledImportWritesNothing) {
+// A long statement's window changes through every phase from the file's
+// choice to the written rows: the file's megabytes read, the transactions
+// read, the steps of the review's building, the rows imported, and each
+// step after the last row, the balances' one painted again while its SQL
+// runs. The book then holds every row.
+TEST_F(ImportWindows, ALongImportShowsEveryPhaseMoving) {
   Choose(WriteFile(folder_ + "/long.ofx", LongStatement(kLongStatementLines)));
-  const std::string before = Dump();
-  std::string reading, importing;
   int rows = 0;
-  Command(kCmdImportOFX,
-          {WhenProgressCounts("Reading Statement", &reading, false), WhenWindow<LImportDialog>([&](LImportDialog* d) {
-             rows = d->statementPage.GetListRowCount(kIdImportStatementList);
-             Click(Control(d, kCmdOK));
-           }),
-           WhenProgressCounts("Importing Transactions", &importing, true),
-           WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
-  ExpectCount(reading, kLongStatementLines, "transactions read", true);
+  {
+    ProgressSeen seen;
+    Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+                              rows = d->statementPage.GetListRowCount(kIdImportStatementList);
+                              Click(Control(d, kCmdOK));
+                            }),
+                            AnswerBox("OK")});
+    const std::string reading = std::string(kReadingStatementTitle) + "|";
+    const std::string importing = "Importing Transactions|";
+    auto phase = [&](size_t from, const std::function<bool(const std::string&)>& test, const char* what) {
+      const size_t at = seen.Find(from, test);
+      EXPECT_LT(at, seen.texts.size()) << what;
+      return at;
+    };
+    auto text = [](const std::string& titleAndText) { return titleAndText.substr(titleAndText.find('|') + 1); };
+    size_t at = phase(
+        0, [&](const std::string& t) { return t.rfind(reading, 0) == 0 && IsPartOfFileRead(text(t)); },
+        "the file's bytes");
+    at = phase(
+        at, [&](const std::string& t) { return t.rfind(reading, 0) == 0 && t.find("transactions read") != t.npos; },
+        "the transactions read");
+    if (at < seen.texts.size()) ExpectCount(text(seen.texts[at]), kLongStatementLines, "transactions read");
+    for (const char* step : {kReviewStepSorting, kReviewStepMatching, kReviewStepMatchingDates})
+      at = phase(
+          at, [&](const std::string& t) { return t == reading + step; }, step);
+    at = phase(
+        at, [&](const std::string& t) { return t.rfind(importing, 0) == 0 && t.find(" of ") != t.npos; },
+        "the rows imported");
+    if (at < seen.texts.size()) ExpectCount(text(seen.texts[at]), kLongStatementLines, "transactions");
+    for (const char* step : {kImportStepWriting, kImportStepBalances, kImportStepSaving})
+      at = phase(
+          at, [&](const std::string& t) { return t == importing + step; }, step);
+    // Said and painted as the step begins, then painted while it runs.
+    EXPECT_GT(seen.paints[importing + kImportStepBalances], 2);
+  }
   EXPECT_EQ(rows, kLongStatementLines);
-  ExpectCount(importing, kLongStatementLines, "transactions");
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE FITID LIKE 'L-%';"), "0");
-  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(
+      Sql("SELECT COUNT(*), SUM(Amount), COUNT(DISTINCT PayAccount) FROM Transactions WHERE FITID LIKE 'L-%' "
+          "AND Account = 1 AND Cleared = 1 AND Deleted = 0;"),
+      Sql("SELECT " + std::to_string(kLongStatementLines) + ", " +
+          std::to_string(-static_cast<long long>(kLongStatementLines) * (kLongStatementLines + 1) / 2) + ", 50;"));
 }
 
-// Cancel while a long statement is read ends the review before it shows.
-TEST_F(ImportWindows, CancelWhileALongStatementIsReadEndsTheReview) {
+// Cancel in each phase of a long statement's import leaves the book as it
+// was, without a word: while the file is read, while its transactions are
+// read, at each step of the review's building (the review never shows),
+// and while the rows are imported (one write rolled back; the review stays
+// open).
+TEST_F(ImportWindows, CancelInEachPhaseOfALongImportChangesNothing) {
   Choose(WriteFile(folder_ + "/long.ofx", LongStatement(kLongStatementLines)));
+  const std::string reading = std::string(kReadingStatementTitle) + "|";
+  struct Phase {
+    std::function<bool(const std::string&)> cancelWhen;
+    bool reviewShows;
+  };
+  const Phase phases[] = {
+      {[&](const std::string& t) { return t.rfind(reading, 0) == 0 && IsPartOfFileRead(t.substr(reading.size())); },
+       false},
+      {[&](const std::string& t) { return t.rfind(reading, 0) == 0 && t.find("transactions read") != t.npos; }, false},
+      {[&](const std::string& t) { return t == reading + kReviewStepSorting; }, false},
+      {[&](const std::string& t) { return t == reading + kReviewStepMatching; }, false},
+      {[&](const std::string& t) { return t == reading + kReviewStepMatchingDates; }, false},
+      {[](const std::string& t) { return t.rfind("Importing Transactions|", 0) == 0 && t.find(" of ") != t.npos; },
+       true},
+  };
   const std::string before = Dump();
-  std::string reading;
-  bool reviewShown = false, cancelled = false;
-  // Cancel is pressed the first time the reading lets events through with
-  // a count shown (a step would press it one turn later, when an optimized
-  // build may have read the whole statement); a review that shows all the
-  // same is noted and closed.
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    LWindow* progress = ProgressWindow("Reading Statement");
-    if (!cancelled && progress && !Label(progress, kIdProgressStatus1).empty()) {
-      reading = Label(progress, kIdProgressStatus1);
-      cancelled = true;
-      Click(Control(progress, kCmdCancel));
-    }
-    if (LImportDialog* review = Modal<LImportDialog>()) {
-      reviewShown = true;
-      Click(Control(review, kCmdCancel));
-    }
-  });
-  watch.start(0);
-  Command(kCmdImportOFX, {});
-  watch.stop();
-  ExpectCount(reading, kLongStatementLines, "transactions read");
-  EXPECT_FALSE(reviewShown);
-  EXPECT_EQ(Dump(), before);
+  for (const Phase& phase : phases) {
+    ProgressSeen seen;
+    seen.cancelWhen = phase.cancelWhen;
+    // The review, when it shows, is sent to Import the first time and
+    // closed the second (after the import was cancelled).
+    int reviews = 0;
+    QTimer review;
+    QObject::connect(&review, &QTimer::timeout, [&] {
+      if (LImportDialog* d = Modal<LImportDialog>()) {
+        Click(Control(d, reviews++ == 0 && phase.reviewShows ? kCmdOK : kCmdCancel));
+      }
+    });
+    review.start(0);
+    Command(kCmdImportOFX, {});
+    review.stop();
+    EXPECT_FALSE(seen.cancelledAt.empty()) << seen.texts.size();
+    EXPECT_EQ(seen.reviewShown, phase.reviewShows) << seen.cancelledAt;
+    EXPECT_EQ(Dump(), before) << seen.cancelledAt;
+  }
 }
 
 // After a long import the register shows every row, yet its list keeps no

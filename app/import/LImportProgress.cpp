@@ -1,0 +1,85 @@
+// What the statement import shows while it works on a long statement
+// (LImportProgress.h).
+#include "app/import/LImportProgress.h"
+
+#include <atomic>
+#include <optional>
+
+#include "foundation/LFile.h"
+#include "foundation/LFormat.h"
+#include "toolkit/LProgressDialog.h"
+
+namespace {
+
+// The progress windows show a count, and let their Cancel be pressed, at
+// most this often, whatever the number of rows or bytes.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+std::atomic<int> g_intervalForTestingMs{-1};
+
+// The shortest time between two paints of a long SQL step's window.
+std::chrono::steady_clock::duration StepPaintInterval() {
+  const int ms = g_intervalForTestingMs.load();
+  return ms >= 0 ? std::chrono::steady_clock::duration(std::chrono::milliseconds(ms)) : kProgressInterval;
+}
+
+double Megabytes(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+}  // namespace
+
+void SetImportStepPaintIntervalForTesting(int ms) { g_intervalForTestingMs.store(ms); }
+
+bool LReviewProgress::operator()(size_t done, size_t total) {
+  if (progress.stop) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (shown && now - last < kProgressInterval && done < total) return true;
+  shown = true;
+  last = now;
+  progress.SetStatusText(text ? text(done, total).c_str() : StringPrintf(format, done, total).c_str(), 0);
+  progress.SetProgress(total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
+  return !progress.IsStopRequested();
+}
+
+bool ReadStatementFileShowingProgress(LNativeView parent, const char* path, LString& out) {
+  // The window is made at the first piece of a long file.
+  std::optional<LProgressDialogWithParent> window;
+  std::optional<LReviewProgress> count;
+  return ReadWholeFile(path, out, [&](uint64_t done, uint64_t size) {
+    if (size < kReadProgressBytes) return true;
+    if (!window) {
+      window.emplace(kReadingStatementTitle, nullptr);
+      window->Show(parent);
+      count.emplace(*window, [](size_t read, size_t whole) {
+        return StringPrintf("%.1f of %.1f MB read", Megabytes(read), Megabytes(whole));
+      });
+    }
+    return (*count)(static_cast<size_t>(done), static_cast<size_t>(size));
+  });
+}
+
+LImportStepSeconds::LImportStepSeconds(LProgressDialog& window, LDataStore* store)
+    : progress(window), pStore(store), pBefore(store->StopContext()) {
+  BeginStep();
+  pStore->StopStatementsWhen(this);
+}
+
+LImportStepSeconds::~LImportStepSeconds() { pStore->StopStatementsWhen(pBefore); }
+
+void LImportStepSeconds::BeginStep() {
+  start = last = std::chrono::steady_clock::now();
+  nShownSeconds = 0;
+  progress.SetStatusText("", 1);
+}
+
+bool LImportStepSeconds::IsStopRequested() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < StepPaintInterval()) return false;
+  last = now;
+  const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(now - start).count());
+  if (seconds != nShownSeconds) {
+    nShownSeconds = seconds;
+    progress.SetStatusText(StringPrintf(seconds == 1 ? "%ld second" : "%ld seconds", seconds).c_str(), 1);
+  }
+  // Only the window paints: no other event is handled while SQLite works.
+  progress.PaintNow();
+  return false;
+}
