@@ -6,8 +6,10 @@
 // writes every checked row as a new cleared transaction, all or nothing.
 //
 // The program's way in: the Import command (ImportOFXFile, LImportCommands.h)
-// reads the chosen file whole and hands its text to the import window
-// (LImportDialog), which runs the review:
+// reads the chosen file whole (a long one in pieces under its progress
+// window, LImportProgress.h) and hands its text to the import window
+// (LImportDialog), which runs the review (a long statement's reading and
+// matching under the progress window):
 //
 //   PrepareStatementTextInPlace(text);                  // LOFXStatement.h
 //   GetStatementImportRange(store, accountKey, start, end);
