@@ -106,6 +106,9 @@ void LOptionDialog::OnInitDialog() {
   CenterOnParent();
   PlaceStandardButtons(0, 0, windowWidth, windowHeight);
   SetDefaultButton(defaultButton);
+  // The default option is a command link, not a push button: it takes the
+  // focus, so that Return chooses it.
+  FocusControl(defaultButton);
   if (hWindow) {
     unsigned mask = GetNativeWindowStyleMask(hWindow);
     SetNativeWindowStyleMask(hWindow, flags ? (mask | kWindowStyleClosable) : (mask & ~kWindowStyleClosable));

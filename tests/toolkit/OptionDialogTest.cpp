@@ -3,6 +3,8 @@
 // command link's own rules (a release outside posts nothing, sizes).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <string>
 
@@ -43,6 +45,41 @@ TEST(OptionDialog, ClickingALinkAnswersItsId) {
       })}));
   EXPECT_EQ(result, 13);
   EXPECT_TRUE(dlg.checkState);
+}
+
+// A link is reached and chosen with the keys alone: Tab moves the focus from
+// link to link, and Return, Enter or the space bar choose the focused one.
+TEST(OptionDialog, KeysAloneChooseALink) {
+  const struct {
+    int tabs;  // Tab presses after the dialog opens
+    Qt::Key key;
+    int answer;
+  } cases[] = {{0, Qt::Key_Return, 11}, {1, Qt::Key_Space, 12}, {2, Qt::Key_Enter, 13}};
+  for (const auto& c : cases) {
+    LOptionDialog dlg(nullptr, "Welcome to Pursewell", "How would you like to begin?", "", kStartOptions, 11, 0);
+    int result = 0;
+    bool focusShown = false;
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          result = dlg.Run();
+          return true;
+        },
+        {WhenModal(&dlg, [&] {
+          QWidget* first = Control(&dlg, kIdOptionFirst);
+          ASSERT_NE(first, nullptr);
+          EXPECT_EQ(QApplication::focusWidget(), first);
+          for (int i = 0; i < c.tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+          QWidget* focused = Control(&dlg, kIdOptionFirst + c.tabs);
+          EXPECT_EQ(QApplication::focusWidget(), focused);
+          // The focused link is drawn apart from the others.
+          const QImage looks = focused->grab().toImage();
+          const QImage other = Control(&dlg, kIdOptionFirst + (c.tabs + 1) % 3)->grab().toImage();
+          focusShown = looks.pixel(1, looks.height() / 2) != other.pixel(1, other.height() / 2);
+          QTest::keyClick(focused, c.key);
+        })}));
+    EXPECT_EQ(result, c.answer) << c.tabs;
+    EXPECT_TRUE(focusShown) << c.tabs;
+  }
 }
 
 TEST(OptionDialog, CancelAnswersMinusOneAndKeepsTheCheckState) {

@@ -1,5 +1,7 @@
 // The command link's painting, measuring and clicks, its native view (a paint
 // view that owns the button) and the window's command-link factory.
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -17,12 +19,34 @@ namespace {
 
 int Round(double value) { return static_cast<int>(value + 0.5); }
 
-// The view of a command link: a paint view that owns its button.
+// The view of a command link: a paint view that owns its button. It takes
+// the focus by Tab or a click like a push button, shows it, and Return,
+// Enter or the space bar choose it.
 class LCocoaCommandLinkButton : public LCocoaPaintControlImpl {
  public:
   using LCocoaPaintControlImpl::LCocoaPaintControlImpl;
   LCommandLinkButton* cmdLinkBtn() const { return pCmdLinkBtn.get(); }
   void setCmdLinkBtn(std::unique_ptr<LCommandLinkButton> button) { pCmdLinkBtn = std::move(button); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    const bool choosing = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (choosing && pCmdLinkBtn && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      event->accept();
+      pCmdLinkBtn->Choose();
+      return;
+    }
+    LCocoaPaintControlImpl::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    LCocoaPaintControlImpl::focusInEvent(event);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    LCocoaPaintControlImpl::focusOutEvent(event);
+    update();
+  }
 
  private:
   std::unique_ptr<LCommandLinkButton> pCmdLinkBtn;  // owned; detached before the view goes
@@ -127,9 +151,13 @@ void LCommandLinkButton::OnLButtonDown(int, int) {
   Redraw();
 }
 
+void LCommandLinkButton::Choose() {
+  if (pWindow && hView) pWindow->PostCommand(GetViewTag(hView));
+}
+
 void LCommandLinkButton::OnLButtonUp(int x, int y) {
   bool inside = x >= 0 && y >= 0 && x < width && y < height;
-  if (pressed && inside && pWindow && hView) pWindow->PostCommand(GetViewTag(hView));
+  if (pressed && inside) Choose();
   pressed = false;
   // A release outside ends the hover the press had kept.
   if (!inside) hovered = false;
@@ -153,8 +181,10 @@ void LCommandLinkButton::OnPaint(LPaintContext* context) {
   {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    QColor border = (hovered || pressed) ? palette.color(QPalette::Highlight) : palette.color(QPalette::Mid);
-    painter->setPen(QPen(border, 1));
+    // The focused link has a border of twice the width in the highlight.
+    const bool focused = context->view && context->view->hasFocus();
+    QColor border = (hovered || pressed || focused) ? palette.color(QPalette::Highlight) : palette.color(QPalette::Mid);
+    painter->setPen(QPen(border, focused ? 2 : 1));
     painter->setBrush(Qt::NoBrush);
     QPainterPath path;
     path.addRoundedRect(QRectF(0.5, 0.5, w - 2.0, h - 2.0), e, e);
@@ -193,6 +223,8 @@ LNativeView LWindow::CreateCommandLinkButton(int id, const char* headingText, co
   LCommandLinkButton* raw = button.get();
   view->setCmdLinkBtn(std::move(button));
   raw->Create(this, id, headingText, noteText);
+  // A paint view takes the focus by a click only; a command link by Tab too.
+  view->setFocusPolicy(Qt::StrongFocus);
   return view;
 }
 

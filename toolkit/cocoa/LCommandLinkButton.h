@@ -1,7 +1,8 @@
 // The command link: a large owner-drawn button of a heading line and a
 // smaller note below it, with a round grey bullet in front of the heading.
-// It highlights while the pointer is over it and posts its control id as a
-// command to its window when it is clicked. Sizes are pixels.
+// It highlights while the pointer is over it or it has the focus, and posts
+// its control id as a command to its window when it is clicked or chosen by
+// a key. Sizes are pixels.
 #pragma once
 #include "foundation/LString.h"
 #include "toolkit/views/LPaintControl.h"
@@ -15,6 +16,9 @@ class LCommandLinkButton : public LPaintControl {
   void Create(LWindow* window, int id, const char* headingText, const char* noteText);
   // The size the heading and the wrapped note need; 0 x 0 without a window.
   void GetIdealSize(int* idealWidth, int* idealHeight);
+
+  // Posts the button's id as a command to its window, as a click does.
+  void Choose();
 
   void OnMouseEnter() override;
   void OnMouseLeave() override;
