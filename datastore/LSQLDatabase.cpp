@@ -252,6 +252,11 @@ bool LAppSQLDatabase::ReleaseMemory() {
          sqlite3_exec(hDb, kFileMapSQL, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+void LAppSQLDatabase::ReadThroughSmallCache(int kibibytes) {
+  Exec("PRAGMA mmap_size = 0");
+  Exec(("PRAGMA cache_size = -" + std::to_string(kibibytes)).c_str());
+}
+
 void LAppSQLDatabase::StopStatementsWhen(LTaskContext* context) {
   if (!hDb) return;
   pStopContext = context;

@@ -111,6 +111,11 @@ class LAppSQLDatabase {
   // stepping statement may hold pages of the map); false then, and when
   // not open.
   bool ReleaseMemory();
+  // For a connection that reads the book once and goes (a worker's): reads
+  // plainly into a page cache of at most the given KiB, not through a map
+  // of the file, whose pages would stay in the process's resident set while
+  // the connection lives. The cache goes when the connection closes.
+  void ReadThroughSmallCache(int kibibytes);
   // Makes every statement of the connection end early with an error (its
   // query Failed) once the context asks to stop: checked every few thousand
   // steps of SQLite's engine. Null checks nothing again. The context is not

@@ -19,12 +19,8 @@ void LReconcileReader::Run() {
   if (!IsStopRequested()) {
     LDataStore store(kNoOpen);
     if (store.Open(strPath.c_str(), true)) {
-      // Read plainly into a small cache of the connection, not through a
-      // map of the file, whose pages would stay in the process's resident
-      // set (as the register's reader does); the cache goes with the
-      // connection.
-      store.Exec("PRAGMA mmap_size = 0");
-      store.Exec("PRAGMA cache_size = -4096");
+      // As the register's reader does.
+      store.ReadThroughSmallCache(4096);
       store.StopStatementsWhen(this);
       read = Made().FillListFrom(&store);
       store.StopStatementsWhen(nullptr);

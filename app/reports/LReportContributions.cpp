@@ -92,8 +92,7 @@ void ReadPartApart(const char* path, LTaskContext* stop, const char* from, const
   // Plain reads, as the report's own connection reads (LReportReader.cpp),
   // into a small cache: the part reads each page once, and a cache that
   // grew with the part would take fresh memory for every page.
-  store.Exec("PRAGMA mmap_size = 0");
-  store.Exec("PRAGMA cache_size = -2048");
+  store.ReadThroughSmallCache(2048);
   store.StopStatementsWhen(stop);
   ReadPart(&store, from, to, part);
   store.StopStatementsWhen(nullptr);

@@ -9,7 +9,7 @@
 
 namespace {
 // The page cache of the reader's connection: 4 MiB.
-constexpr const char* kReaderCacheSQL = "PRAGMA cache_size = -4096";
+constexpr int kReaderCacheKiB = 4096;
 }  // namespace
 
 void SetRegisterReadHoldForTesting(std::function<void(LTaskContext*)> hold) {
@@ -42,8 +42,7 @@ void LRegisterReader::Run() {
       // names), where a full one would hold the last 64 MiB of rows for
       // nothing while they are kept a second time in the model. The cache
       // goes when the connection closes.
-      store.Exec("PRAGMA mmap_size = 0");
-      store.Exec(kReaderCacheSQL);
+      store.ReadThroughSmallCache(kReaderCacheKiB);
       store.StopStatementsWhen(this);
       read = Made().LoadFrom(&store, nAccount, szFrom, szTo, bSplitLines);
       store.StopStatementsWhen(nullptr);
