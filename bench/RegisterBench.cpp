@@ -409,7 +409,8 @@ std::string RunFind(const std::string& text, double* seconds) {
   g_watch.boxText.clear();
   const Clock::time_point start = Clock::now();
   g.main->SendCommand(kCmdFind);
-  if (seconds) *seconds = Seconds(start, g_watch.boxShown);
+  const Clock::time_point done = Clock::now();
+  if (seconds) *seconds = Seconds(start, g_watch.boxText.empty() ? done : g_watch.boxShown);
   if (!g_watch.boxText.empty()) return "";
   char key[kShortTextSize] = "";
   const int row = g.main->GetListFirstSelectedRow(kIdRegister);
@@ -437,6 +438,22 @@ void BM_FindNoMatch(benchmark::State& state) {
 
 void BM_PlainFind(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(PlainFind("no such text"));
+}
+
+// A text that many rows of the register hold (a payee's name, one row in
+// eight): Find until the first of them is selected.
+constexpr const char* kManyMatches = "bookshop";
+
+void BM_FindManyMatches(benchmark::State& state) {
+  for (auto _ : state) {
+    double seconds = 0;
+    if (RunFind(kManyMatches, &seconds).empty()) state.SkipWithError("Find found no row");
+    state.SetIterationTime(seconds);
+  }
+}
+
+void BM_PlainFindMany(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(PlainFind(kManyMatches));
 }
 
 // ---- Saving a transaction ----
@@ -703,12 +720,13 @@ bool RegisterMatchesSQL() {
   return true;
 }
 
-// Find's answers against the statement's: a text no row holds, and the
-// amount of the edited transaction, which some row holds.
+// Find's answers against the statement's: a text no row holds, the amount of
+// the edited transaction, which some row holds, and a payee's name that many
+// rows hold.
 bool FindMatchesSQL() {
   char amount[kShortTextSize];
   FormatMoney(g.main->profile, NegateAmount(StoredAmount()), amount, "", false);
-  for (const std::string& text : {std::string("no such text"), std::string(amount)}) {
+  for (const std::string& text : {std::string("no such text"), std::string(amount), std::string(kManyMatches)}) {
     const std::string program = RunFind(text, nullptr), plain = PlainFind(text);
     if (program != plain) {
       std::printf("Find \"%s\": the program found \"%s\", the statement \"%s\"\n", text.c_str(), program.c_str(),
@@ -922,6 +940,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ChooseLargeAccount", BM_ChooseLargeAccount)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("FindNoMatch", BM_FindNoMatch)->Unit(benchmark::kMillisecond)->UseManualTime();
   benchmark::RegisterBenchmark("PlainFind", BM_PlainFind)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("FindManyMatches", BM_FindManyMatches)->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("PlainFindMany", BM_PlainFindMany)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SaveTransaction", BM_SaveTransaction)->Unit(benchmark::kMillisecond)->UseManualTime();
   benchmark::RegisterBenchmark("PlainSave", BM_PlainSave)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Reconcile", BM_Reconcile)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -931,6 +951,7 @@ int main(int argc, char** argv) {
   if (matches) benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("choose account to register painted / plain SQL", "ChooseAccount", "PlainSQL");
   reporter.PrintRatio("Find, no match / plain statement", "FindNoMatch", "PlainFind");
+  reporter.PrintRatio("Find, many matches / plain statement", "FindManyMatches", "PlainFindMany");
   const auto& t = reporter.times;
   const auto& cpu = reporter.cpuTimes;
   // A ratio over the sum of the alternative's parts; the CPU ratio is left

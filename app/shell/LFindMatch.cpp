@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "app/kit/LRowTexts.h"
 #include "app/shell/LRegisterModel.h"
 #include "datastore/LInvestmentsTable.h"
 #include "datastore/LSecuritiesTable.h"
@@ -132,32 +134,30 @@ std::vector<int64_t> RowsThatMayMatch(LProfile* profile, int account, const std:
 
 }  // namespace
 
-LTransactionTextMatches::LTransactionTextMatches(LProfile* profile, int account, const char* text) {
-  LDataStore* store = profile->pStore;
-  const std::string search = Lower(text);
-  // The names as GetPayeeText reads them: a payee's or a transfer
-  // account's row whether it is deleted or not.
-  LNameLookup payees(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1");
-  LNameLookup accounts(store, "SELECT AcctName FROM Accounts WHERE ID = ?1");
-  const char* columns = "ID, TransactionNumber, PayAccount, ReferencedAccount, Note, Amount";
-  // An ASCII text is first looked for in the index of the texts, and only
-  // the rows that may match are read whole; any other text reads every row
-  // of the account.
-  bool narrowed = false;
-  std::vector<int64_t> candidates;
-  if (!search.empty() && IsAscii(search)) candidates = RowsThatMayMatch(profile, account, search, text, &narrowed);
-  LSQLStatement rows(
-      store,
-      narrowed
-          ? StringPrintf("SELECT %s FROM Transactions WHERE rowid = ?1", columns).c_str()
-          : StringPrintf("SELECT %s FROM Transactions WHERE Account = ?1 AND %s", columns, kLiveUnlessSet).c_str());
-  // The test of one row of the statement.
-  auto testRow = [&] {
-    const int64_t amount = rows.GetInt64(5, 0);
+namespace find_matching {
+
+// The columns of a row that the whole test reads.
+constexpr const char* kTestedColumns = "ID, TransactionNumber, PayAccount, ReferencedAccount, Note, Amount";
+
+// The whole test of rows read by a statement of kTestedColumns: the names
+// as GetPayeeText reads them (a payee's or a transfer account's row whether
+// it is deleted or not), each looked up once.
+class LRowTest {
+ public:
+  LRowTest(LProfile* profile, const char* text)
+      : pProfile(profile),
+        sText(text),
+        payees(profile->pStore, "SELECT PayName FROM PayAccounts WHERE ID = ?1"),
+        accounts(profile->pStore, "SELECT AcctName FROM Accounts WHERE ID = ?1") {}
+
+  // Whether the statement's current row matches; kTestedColumns are its
+  // columns from `first` on.
+  bool Matches(LSQLStatement& rows, int first) {
+    const int64_t amount = rows.GetInt64(first + 5, 0);
     char number[kShortTextSize], payee[kShortTextSize] = "";
-    CopyStringBounded(number, rows.GetText(1), sizeof number);
-    const int64_t transferAccount = rows.GetInt64(3, 0);
-    const int64_t payeeKey = rows.GetInt64(2, 0);
+    CopyStringBounded(number, rows.GetText(first + 1), sizeof number);
+    const int64_t transferAccount = rows.GetInt64(first + 3, 0);
+    const int64_t payeeKey = rows.GetInt64(first + 2, 0);
     if (transferAccount != 0) {
       char name[kShortTextSize];
       CopyStringBounded(name, accounts.Name(transferAccount).c_str(), sizeof name);
@@ -165,7 +165,71 @@ LTransactionTextMatches::LTransactionTextMatches(LProfile* profile, int account,
     } else if (payeeKey != 0) {
       CopyStringBounded(payee, payees.Name(payeeKey).c_str(), sizeof payee);
     }
-    if (FieldsMatchText(profile, number, payee, rows.GetText(4), amount, text)) arrKeys.push_back(rows.GetInt64(0, 0));
+    return FieldsMatchText(pProfile, number, payee, rows.GetText(first + 4), amount, sText.c_str());
+  }
+
+ private:
+  LProfile* pProfile;
+  std::string sText;
+  LNameLookup payees, accounts;
+};
+
+}  // namespace find_matching
+
+using find_matching::kTestedColumns;
+using find_matching::LRowTest;
+
+// The test of many rows that may match, one key at a time as the walk asks:
+// the key's row found through the index of keys, tested whole only when it
+// is one of those rows; each answer kept.
+class LTransactionTextMatches::LLaterTest {
+ public:
+  LLaterTest(LProfile* profile, const char* text, std::vector<int64_t> rows)
+      : arrRows(std::move(rows)),
+        test(profile, text),
+        byKey(profile->pStore,
+              StringPrintf("SELECT rowid, %s FROM Transactions WHERE ID = ?1", kTestedColumns).c_str()) {}
+
+  bool Contains(int64_t key) {
+    const auto known = answers.find(key);
+    if (known != answers.end()) return known->second;
+    byKey.Reset();
+    byKey.BindInt64(1, key);
+    const bool matches = byKey.Step() && std::binary_search(arrRows.begin(), arrRows.end(), byKey.GetInt64(0, 0)) &&
+                         test.Matches(byKey, 1);
+    answers.emplace(key, matches);
+    return matches;
+  }
+
+ private:
+  std::vector<int64_t> arrRows;  // the table rows that may match, ascending
+  LRowTest test;
+  LSQLStatement byKey;
+  std::unordered_map<int64_t, bool> answers;
+};
+
+LTransactionTextMatches::LTransactionTextMatches(LProfile* profile, int account, const char* text,
+                                                 size_t testedAtOnce) {
+  LDataStore* store = profile->pStore;
+  const std::string search = Lower(text);
+  // An ASCII text is first looked for in the index of the texts, and only
+  // the rows that may match are read whole; any other text reads every row
+  // of the account.
+  bool narrowed = false;
+  std::vector<int64_t> candidates;
+  if (!search.empty() && IsAscii(search)) candidates = RowsThatMayMatch(profile, account, search, text, &narrowed);
+  if (narrowed && candidates.size() > testedAtOnce) {
+    pLater = std::make_unique<LLaterTest>(profile, text, std::move(candidates));
+    return;
+  }
+  LRowTest test(profile, text);
+  LSQLStatement rows(
+      store, narrowed
+                 ? StringPrintf("SELECT %s FROM Transactions WHERE rowid = ?1", kTestedColumns).c_str()
+                 : StringPrintf("SELECT %s FROM Transactions WHERE Account = ?1 AND %s", kTestedColumns, kLiveUnlessSet)
+                       .c_str());
+  auto testRow = [&] {
+    if (test.Matches(rows, 0)) arrKeys.push_back(rows.GetInt64(0, 0));
   };
   if (narrowed) {
     for (int64_t row : candidates) {
@@ -180,7 +244,10 @@ LTransactionTextMatches::LTransactionTextMatches(LProfile* profile, int account,
   std::sort(arrKeys.begin(), arrKeys.end());
 }
 
+LTransactionTextMatches::~LTransactionTextMatches() = default;
+
 bool LTransactionTextMatches::Contains(int64_t key) const {
+  if (pLater) return pLater->Contains(key);
   return std::binary_search(arrKeys.begin(), arrKeys.end(), key);
 }
 

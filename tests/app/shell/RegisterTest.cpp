@@ -1354,18 +1354,26 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
       {"up at", true},          {"chk-10", true}, {"9.99", true},  {"42.42", false},  {"gone for", false},
       {"caf\xc3\xa9", false},   {"$", true}};
   for (const auto& [text, any] : searches) {
-    LTransactionTextMatches matches(&main->profile, 1, text);
-    std::istringstream lines(keys);
-    int found = 0;
-    for (std::string key; std::getline(lines, key);) {
-      const bool ofAccount =
-          Sql(UserDataFile(), ("SELECT Account FROM Transactions WHERE ID = " + key + ";").c_str()) == "1";
-      EXPECT_EQ(matches.Contains(std::stoll(key)),
-                ofAccount && TransactionMatchesText(&main->profile, key.c_str(), text))
-          << text << ", transaction " << key;
-      found += matches.Contains(std::stoll(key));
+    // The rows that may match tested whole at once, and one key at a time.
+    for (size_t testedAtOnce : {LTransactionTextMatches::kTestedAtOnce, size_t{0}}) {
+      LTransactionTextMatches matches(&main->profile, 1, text, testedAtOnce);
+      std::istringstream lines(keys);
+      int found = 0;
+      for (std::string key; std::getline(lines, key);) {
+        const bool ofAccount =
+            Sql(UserDataFile(), ("SELECT Account FROM Transactions WHERE ID = " + key + ";").c_str()) == "1";
+        EXPECT_EQ(matches.Contains(std::stoll(key)),
+                  ofAccount && TransactionMatchesText(&main->profile, key.c_str(), text))
+            << text << ", transaction " << key << ", tested at once " << testedAtOnce;
+        found += matches.Contains(std::stoll(key));
+      }
+      EXPECT_EQ(found > 0, any) << text;
+      // Nothing to walk when nothing matches (tested one key at a time: when
+      // no row may match).
+      if (any || testedAtOnce > 0) {
+        EXPECT_EQ(matches.Empty(), !any) << text;
+      }
     }
-    EXPECT_EQ(found > 0, any) << text;
   }
 
   SelectAccount(1);
@@ -1425,6 +1433,46 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   SelectAccount(2);
   gPromptAnswer = "Grocer";
   EXPECT_EQ(CommandAnswer(main, 3006), notFound("Grocer", 2));
+}
+
+// Find over a register where more rows may match than are tested at once:
+// the rows are tested as the walk reaches them, and Find and Find Next give
+// the rows the test of each record gives, in the register's order.
+TEST_F(RegisterTest, FindOverManyMatchingRowsGivesTheRowsInTurn) {
+  const int many = static_cast<int>(LTransactionTextMatches::kTestedAtOnce) + 100;
+  for (int i = 0; i < many; ++i) {
+    char date[16];
+    SNPrintf(date, sizeof date, "2024-%02d-%02d", 1 + i / 28 % 12, 1 + i % 28);
+    // Every third row's note names the shop in capitals, every fifth is deleted.
+    const std::string key = Add(1, -100 - i, 1, date, food_, grocer_, 0, i % 3 == 0 ? "BOOKSHOP visit" : "");
+    if (i % 5 == 0) Exec("UPDATE Transactions SET Deleted = 1 WHERE ID = " + key);
+  }
+  TestMainDialog* main = Open();
+  SelectAccount(1);
+  SetPeriod("2024-01-01", "2024-12-31");
+  SetTextPromptForTesting(AnswerPrompt);
+  const struct {
+    const char* text;
+    int matching;  // rows of the register the test of each record accepts
+  } cases[] = {{"grocer", many - (many + 4) / 5}, {"bookshop", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<int> expected;
+    for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row)
+      if (TransactionMatchesText(&main->profile, Cell(kIdRegister, row, kRegisterColumnKey).c_str(), c.text))
+        expected.push_back(row);
+    if (c.matching) {
+      EXPECT_EQ(static_cast<int>(expected.size()), c.matching);
+    }
+    ASSERT_GT(expected.size(), 2U);
+    gPromptAnswer = c.text;
+    main->SendCommand(kCmdFind);
+    EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), expected[0]);
+    for (size_t next = 1; next < 3; ++next) {
+      main->SendCommand(kCmdFindNext);
+      EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), expected[next]);
+    }
+  }
 }
 
 // Whatever moves the register's selection (the keys of the main window, Find,
