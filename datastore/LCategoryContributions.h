@@ -87,9 +87,9 @@ inline constexpr const char* kContributingRowAt = PW_CONTRIBUTING_ROWS " AND t.r
 // conditions and columns are made of, for a reader that decides in the
 // program what that statement decides in SQL: Account, Category,
 // TransactionType, Amount, SplitTransaction, TransactionDate, Void,
-// ReferencedAccount, ID and rowid. A reader that cannot decide a row as SQL would (a
-// value of another kind than the columns are meant to hold) reads that row
-// through kContributingRowAt.
+// ReferencedAccount, ID and rowid. A reader that cannot decide a row as SQL
+// would (a value of another kind than the columns are meant to hold) reads
+// that row through kContributingRowAt.
 inline constexpr const char* kContributionCandidates =
     "SELECT t.Account, t.Category, t.TransactionType, t.Amount, t.SplitTransaction, t.TransactionDate, t.Void, "
     "t.ReferencedAccount, t.ID, t.rowid FROM Transactions t NOT INDEXED WHERE t.Deleted = 0 AND "

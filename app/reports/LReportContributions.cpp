@@ -1,7 +1,9 @@
 // The reading of the period's contributions by the category report
 // (LReportContributions.h): in one pass over the table, or
-// over a long table in parts read side by side on connections of their own.
-// The statements are those of datastore/LCategoryContributions.h.
+// over a long table in parts read side by side on connections of their own,
+// each row decided in the program from its stored values as the statement
+// of its rows would decide it. The statements are those of
+// datastore/LCategoryContributions.h.
 #include "app/reports/LReportContributions.h"
 
 #include <algorithm>
