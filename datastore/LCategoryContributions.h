@@ -72,10 +72,28 @@ inline constexpr const char* kContributionCategoryNames =
 // the range is still found by rowid): account, category key, whether a
 // deposit, amount, whether split, and the key a split transaction's lines
 // refer to.
-inline constexpr const char* kContributingRows =
-    "SELECT t.Account, " PW_CONTRIBUTION_CATEGORY("t.Category") ", t.TransactionType = 0, t.Amount, "
-    PW_CONTRIBUTION_FLAG("t.SplitTransaction") " != 0, t.ID FROM Transactions t NOT INDEXED WHERE "
-    PW_CONTRIBUTING_TRANSACTION " AND t.rowid BETWEEN %lld AND %lld";
+#define PW_CONTRIBUTING_ROWS \
+  "SELECT t.Account, " PW_CONTRIBUTION_CATEGORY("t.Category") ", t.TransactionType = 0, t.Amount, " \
+  PW_CONTRIBUTION_FLAG("t.SplitTransaction") " != 0, t.ID FROM Transactions t NOT INDEXED WHERE "   \
+  PW_CONTRIBUTING_TRANSACTION
+inline constexpr const char* kContributingRows = PW_CONTRIBUTING_ROWS " AND t.rowid BETWEEN %lld AND %lld";
+
+// The same for the one row whose rowid is bound to ?1 (two %Q, the
+// period's dates): no row, or the row as kContributingRows gives it.
+inline constexpr const char* kContributingRowAt = PW_CONTRIBUTING_ROWS " AND t.rowid = ?1";
+
+// The live rows of a range of the table (two %lld, rowid first..last), in
+// table order as kContributingRows reads them, with the stored values its
+// conditions and columns are made of, for a reader that decides in the
+// program what that statement decides in SQL: Account, Category,
+// TransactionType, Amount, SplitTransaction, TransactionDate, Void,
+// ReferencedAccount, ID and rowid. A reader that cannot decide a row as SQL
+// would (a value of another kind than the columns are meant to hold) reads
+// that row through kContributingRowAt.
+inline constexpr const char* kContributionCandidates =
+    "SELECT t.Account, t.Category, t.TransactionType, t.Amount, t.SplitTransaction, t.TransactionDate, t.Void, "
+    "t.ReferencedAccount, t.ID, t.rowid FROM Transactions t NOT INDEXED WHERE t.Deleted = 0 AND "
+    "t.rowid BETWEEN %lld AND %lld";
 
 // The live split lines: the key of their transaction, category key, amount.
 inline constexpr const char* kLiveSplitLines =

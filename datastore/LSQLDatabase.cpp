@@ -459,6 +459,25 @@ int LSQLQuery::GetType(uint64_t n) {
   return n < nColumns ? sqlite3_column_type(pStmt, static_cast<int>(n)) : SQLITE_NULL;
 }
 
+void LSQLQuery::GetValues(uint64_t first, uint64_t count, LSQLValue* out) {
+  for (uint64_t i = 0; i < count; ++i) {
+    LSQLValue& value = out[i];
+    value = LSQLValue{};
+    if (first + i >= nColumns) continue;
+    // The value as the statement holds it: one call into the statement per
+    // column, the reads of the value itself take no lock. The statement is
+    // this thread's, as every LSQLQuery is.
+    sqlite3_value* stored = sqlite3_column_value(pStmt, static_cast<int>(first + i));
+    value.nType = sqlite3_value_type(stored);
+    if (value.nType == SQLITE_INTEGER) {
+      value.nInteger = sqlite3_value_int64(stored);
+    } else if (value.nType == SQLITE_TEXT) {
+      const unsigned char* text = sqlite3_value_text(stored);
+      value.text = {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(stored))};
+    }
+  }
+}
+
 const char* DataFileWriteFailure(const LAppSQLDatabase* store, uint64_t diskFullBefore) {
   return store && store->nDiskFullFailures != diskFullBefore ? kDataFileDiskFull : kDataFileNotWritten;
 }

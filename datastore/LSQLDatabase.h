@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/LContainers.h"
@@ -31,6 +32,7 @@ class LStatementCache;
 constexpr int kSQLiteRow = 100;
 constexpr int kSQLiteDone = 101;
 constexpr int kSQLiteInteger = 1;  // SQLITE_INTEGER, a column type
+constexpr int kSQLiteText = 3;     // SQLITE_TEXT, a column type
 constexpr int kSQLiteNull = 5;     // SQLITE_NULL, a column type
 
 // The bytes bound to the one parameter of ExecWithBlob.
@@ -230,6 +232,13 @@ struct LSQLColumn {
   int32_t nType;
 };
 
+// One value of a row as LSQLQuery::GetValues reads it.
+struct LSQLValue {
+  int nType = kSQLiteNull;  // 1 integer ... 5 null; NULL out of range
+  int64_t nInteger = 0;     // an integer's value; 0 for any other type
+  std::string_view text;    // a text's bytes (valid until the next step); empty for any other type
+};
+
 // One statement and its current row; the query has a row exactly when
 // nColumns is not 0. The usual form lives on the stack for one statement:
 //
@@ -286,6 +295,10 @@ class LSQLQuery {
   // The SQLite type of column n's value in the current row (1 integer ...
   // 5 null); 5 out of range.
   int GetType(uint64_t n);
+  // Columns first .. first + count - 1 of the current row, as they are
+  // stored (no conversion): for a long walk that reads several columns of
+  // every row, at a fraction of the cost of a call per column and type.
+  void GetValues(uint64_t first, uint64_t count, LSQLValue* out);
 
  private:
   // Counts a failed prepare or step on the connection.

@@ -1,11 +1,16 @@
 // The reading of the period's contributions by the category report
 // (LReportContributions.h): in one pass over the table, or
-// over a long table in parts read side by side on connections of their own.
-// The statements are those of datastore/LCategoryContributions.h.
+// over a long table in parts read side by side on connections of their own,
+// each row decided in the program from its stored values as the statement
+// of its rows would decide it. The statements are those of
+// datastore/LCategoryContributions.h.
 #include "app/reports/LReportContributions.h"
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,6 +27,10 @@ namespace {
 // statements, each found at one end of the table (MIN and MAX in one
 // aggregate read the whole table).
 constexpr const char* kRowRange = "SELECT (SELECT MIN(rowid) FROM Transactions), (SELECT MAX(rowid) FROM Transactions)";
+
+// DATE() of the period's first and last dates (%Q, %Q) and the text
+// encoding of the file.
+constexpr const char* kPeriodBounds = "SELECT DATE('%Q'), DATE('%Q'), (SELECT encoding FROM pragma_encoding)";
 
 // A table shorter than twice this (in rowids) is read in one pass, a
 // longer one in parts of at least this many rows: a part's thread and
@@ -61,29 +70,121 @@ void Add(ContributionSums& sums, const ContributionKey& key, int64_t amount) {
   if (!sum.overflow && __builtin_add_overflow(sum.amount, amount, &sum.amount)) sum.overflow = true;
 }
 
-// Reads the part's rows through the connection.
-void ReadPart(LAppSQLDatabase* store, const char* from, const char* to, Part* part) {
+// The period as the statements compare a stored date with it.
+struct PeriodBounds {
+  const char* from;  // the period's dates as the statements take them
+  const char* to;
+  // DATE() of each: a TEXT-affinity date compares with them by its bytes
+  // (memcmp, then the length), a NULL never passes.
+  std::string firstDay, lastDay;
+  // The rows may be decided in the program: both dates are valid and the
+  // file's text is UTF-8 (the bytes compared are the file's own).
+  bool decidable = false;
+};
+
+// One row as kContributingRows gives it.
+struct ContributingRow {
+  bool hasAccount;  // the account is not NULL (a NULL one joins no account)
+  int64_t account;
+  int64_t category;  // the category key
+  bool deposit;
+  int64_t amount;
+  bool split;
+  bool hasId;  // the transaction's key is not NULL (a split transaction's lines refer to it)
+  int64_t id;
+};
+
+// Counts the row into the part: its amount, or, for a split transaction,
+// its key, whose lines count later.
+void Count(Part* part, const ContributingRow& row) {
+  if (!row.hasAccount) return;
+  if (row.split) {
+    if (row.hasId) part->splits.emplace_back(row.id, SplitOwner{row.account, row.deposit});
+  } else {
+    Add(part->sums, ContributionKey{row.account, row.category, row.deposit}, row.amount);
+  }
+}
+
+// The current row of a statement of kContributingRows' columns (an
+// LSQLQuery or an LSQLStatement).
+template <typename Statement>
+ContributingRow ReadRow(Statement& rows) {
+  return {.hasAccount = rows.GetType(0) != kSQLiteNull,
+          .account = rows.GetInt64(0, 0),
+          .category = rows.GetInt64(1, 0),
+          .deposit = rows.GetInt64(2, 0) != 0,
+          .amount = rows.GetInt64(3, 0),
+          .split = rows.GetInt64(4, 0) != 0,
+          .hasId = rows.GetType(5) != kSQLiteNull,
+          .id = rows.GetInt64(5, 0)};
+}
+
+// The columns of kContributionCandidates; those before kId are read from
+// every row, the key and rowid only from a row that needs them.
+enum Candidate { kAccount, kCategory, kType, kAmount, kSplit, kDate, kVoid, kTransfer, kId, kRowid };
+
+// A column the statements read as a number (IFNULL(CAST(x AS INTEGER), 0),
+// the category key, TransactionType = 0): whether it holds an integer or
+// NULL, which read plainly; any other value only SQL reads exactly.
+bool Plain(const LSQLValue& value) { return value.nType == kSQLiteInteger || value.nType == kSQLiteNull; }
+
+// A column of those read from every row as LSQLQuery::GetInt64 reads it
+// (an integer as it is, any other value from its text).
+int64_t Int64(LSQLQuery& rows, const LSQLValue* values, Candidate column) {
+  return values[column].nType == kSQLiteInteger ? values[column].nInteger : rows.GetInt64(column, 0);
+}
+
+// Reads the part's rows through the connection, each row decided as
+// kContributingRows decides it: the stored values read plainly, and a row
+// with a value only SQL reads exactly (text or a real number where a number
+// is kept, a date that is no text) through that statement, in its place.
+void ReadPart(LAppSQLDatabase* store, const PeriodBounds& period, Part* part) {
+  part->read = false;
   part->sums.clear();
   part->splits.clear();
-  LSQLQuery rows(store, StringPrintf(kContributingRows, from, to, static_cast<long long>(part->first),
-                                     static_cast<long long>(part->last))
-                            .c_str());
+  const auto first = static_cast<long long>(part->first), last = static_cast<long long>(part->last);
+  if (!period.decidable) {
+    LSQLQuery rows(store, StringPrintf(kContributingRows, period.from, period.to, first, last).c_str());
+    for (; rows.nColumns; rows.Next()) Count(part, ReadRow(rows));
+    part->read = !rows.Failed();
+    return;
+  }
+  std::optional<LSQLStatement> byStatement;  // kContributingRowAt, made at the first such row
+  LSQLQuery rows(store, StringPrintf(kContributionCandidates, first, last).c_str());
+  LSQLValue values[kId];
   for (; rows.nColumns; rows.Next()) {
-    if (rows.GetType(0) == kSQLiteNull) continue;  // joins no account
-    const int64_t account = rows.GetInt64(0, 0);
-    const bool deposit = rows.GetInt64(2, 0) != 0;
-    if (rows.GetInt64(4, 0) != 0) {
-      if (rows.GetType(5) != kSQLiteNull) part->splits.emplace_back(rows.GetInt64(5, 0), SplitOwner{account, deposit});
-    } else {
-      Add(part->sums, ContributionKey{account, rows.GetInt64(1, 0), deposit}, rows.GetInt64(3, 0));
+    rows.GetValues(0, kId, values);
+    // A term that is false (or NULL) leaves the row out whatever the others
+    // hold; a row whose terms are all true or undecided and that has a
+    // value only SQL reads is read by the statement.
+    const LSQLValue& date = values[kDate];
+    if (date.nType == kSQLiteNull) continue;
+    if (date.nType == kSQLiteText && (date.text < period.firstDay || date.text > period.lastDay)) continue;
+    if (values[kVoid].nInteger != 0 || values[kTransfer].nInteger != 0) continue;
+    if (date.nType == kSQLiteText && Plain(values[kVoid]) && Plain(values[kTransfer]) && Plain(values[kCategory]) &&
+        Plain(values[kType]) && Plain(values[kSplit])) {
+      Count(part, {.hasAccount = values[kAccount].nType != kSQLiteNull,
+                   .account = Int64(rows, values, kAccount),
+                   .category = std::max<int64_t>(values[kCategory].nInteger, 0),
+                   .deposit = values[kType].nType == kSQLiteInteger && values[kType].nInteger == 0,
+                   .amount = Int64(rows, values, kAmount),
+                   .split = values[kSplit].nInteger != 0,
+                   .hasId = values[kSplit].nInteger != 0 && rows.GetType(kId) != kSQLiteNull,
+                   .id = values[kSplit].nInteger != 0 ? rows.GetInt64(kId, 0) : 0});
+      continue;
     }
+    if (!byStatement) byStatement.emplace(store, StringPrintf(kContributingRowAt, period.from, period.to).c_str());
+    byStatement->Reset();
+    byStatement->BindInt64(1, rows.GetInt64(kRowid, 0));
+    while (byStatement->Step()) Count(part, ReadRow(*byStatement));
+    if (byStatement->Failed()) return;
   }
   part->read = !rows.Failed();
 }
 
 // Reads a part on a new read-only connection to the file, stopped with the
 // caller's statements.
-void ReadPartApart(const char* path, LTaskContext* stop, const char* from, const char* to, Part* part) {
+void ReadPartApart(const char* path, LTaskContext* stop, const PeriodBounds& period, Part* part) {
   LDataStore store(kNoOpen);
   if (g_partsApartFailForTesting || !store.Open(path, true)) return;
   // Never wait for a lock: a writer waiting to commit blocks new readers
@@ -94,7 +195,7 @@ void ReadPartApart(const char* path, LTaskContext* stop, const char* from, const
   // grew with the part would take fresh memory for every page.
   store.ReadThroughSmallCache(2048);
   store.StopStatementsWhen(stop);
-  ReadPart(&store, from, to, part);
+  ReadPart(&store, period, part);
   store.StopStatementsWhen(nullptr);
 }
 
@@ -131,6 +232,18 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
   const bool apart = store->GetPathForReaders(path);
   ReadTransaction transaction(store);
   if (apart && !transaction.Begin()) return false;
+
+  // The period's dates as SQL compares a stored date with them.
+  PeriodBounds period{.from = from, .to = to, .firstDay = {}, .lastDay = {}, .decidable = false};
+  {
+    LSQLQuery bounds(store, StringPrintf(kPeriodBounds, from, to).c_str());
+    if (bounds.Failed()) return false;
+    LSQLValue values[3];
+    bounds.GetValues(0, 3, values);
+    period.decidable = values[0].nType == kSQLiteText && values[1].nType == kSQLiteText && values[2].text == "UTF-8";
+    period.firstDay = values[0].text;
+    period.lastDay = values[1].text;
+  }
 
   // The table's rowids and the parts they fall into.
   int64_t first = 0, last = -1;
@@ -179,7 +292,7 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
     linesRead = !q.Failed();
   };
   if (parts.size() == 1) {
-    ReadPart(store, from, to, &parts[0]);
+    ReadPart(store, period, &parts[0]);
   } else {
     // Every part on a thread of its own, over a connection of its own
     // (whose small cache takes little fresh memory), the split lines here.
@@ -188,7 +301,7 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
     for (Part& part : parts) {
       // A thread that cannot be started leaves its part unread: read below.
       try {
-        workers.emplace_back([&path, stop, from, to, &part] { ReadPartApart(path.c_str(), stop, from, to, &part); });
+        workers.emplace_back([&path, stop, &period, &part] { ReadPartApart(path.c_str(), stop, period, &part); });
       } catch (const std::system_error&) {
         break;
       }
@@ -198,7 +311,7 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
   }
   // A part its connection could not read is read here, under the same lock.
   for (Part& part : parts) {
-    if (!part.read) ReadPart(store, from, to, &part);
+    if (!part.read) ReadPart(store, period, &part);
     if (!part.read) return false;
   }
 

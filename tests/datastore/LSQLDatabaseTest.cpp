@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
@@ -105,6 +106,22 @@ TEST_F(SQLDatabase, ReadsColumnsByPosition) {
 
   query.Next();
   EXPECT_EQ(query.nColumns, 0u);
+}
+
+// A row's values as stored: an integer's value, a text's bytes whole (a NUL
+// byte within), nothing read from the other types, NULL past the columns.
+TEST_F(SQLDatabase, ReadsARowsValuesAsStored) {
+  LSQLQuery query(store.get(), "SELECT 7, 'a' || char(0) || 'b', 2.5, x'31', NULL");
+  LSQLValue values[6];
+  query.GetValues(0, 6, values);
+  const int types[] = {kSQLiteInteger, kSQLiteText, 2, 4, kSQLiteNull, kSQLiteNull};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(values[i].nType, types[i]) << i;
+    EXPECT_EQ(values[i].nInteger, i == 0 ? 7 : 0) << i;
+    EXPECT_EQ(values[i].text, i == 1 ? std::string_view("a\0b", 3) : std::string_view()) << i;
+  }
+  query.GetValues(1, 1, values);
+  EXPECT_EQ(values[0].text.size(), 3u);
 }
 
 TEST_F(SQLDatabase, ExecAndBlob) {
