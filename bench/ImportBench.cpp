@@ -609,9 +609,15 @@ int ImportChild(const std::string& book, const std::string& statement, int accou
   if (!profile.pStore->OpenExisting(book.c_str())) return 1;
   const long before = StatusKB("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
-  // The peak so far after each step: where the memory goes.
-  const int rows = ImportStatement(profile, statement, [](const char* name) {
-    std::printf("memory child: peak after %s %.1f MB\n", name, static_cast<double>(StatusKB("VmHWM:")) * 1024 / 1e6);
+  // The peak so far after each step, and the step's seconds: where the
+  // memory and the time go.
+  auto stepStart = start;
+  const int rows = ImportStatement(profile, statement, [&stepStart](const char* name) {
+    const auto now = std::chrono::steady_clock::now();
+    std::printf("memory child: peak after %s %.1f MB (the step %.3f s)\n", name,
+                static_cast<double>(StatusKB("VmHWM:")) * 1024 / 1e6,
+                std::chrono::duration<double>(now - stepStart).count());
+    stepStart = now;
   });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("memory child: rows %d, seconds %.1f, before %ld kB, peak %ld kB\n", rows, seconds, before,
