@@ -315,11 +315,6 @@ struct MonthWalk {
   int64_t nReconciled = 0;
 };
 
-// The rows of an account's range above which one pass over the whole table
-// in stored order costs less than a seek into the table for each entry of
-// the index of dates: a quarter of the table's rows.
-constexpr int64_t kStoredOrderShare = 4;
-
 // The same walk as WalkMonths over a range that is a large part of the
 // table, its rows read in the order they are stored and summed by month,
 // then the months taken in order. The sums wrap as the walk's do, so their
@@ -329,23 +324,11 @@ constexpr int64_t kStoredOrderShare = 4;
 // untouched. False when a read failed.
 std::optional<bool> WalkMonthsInStoredOrder(LDataStore* store, int account, bool asset, const char* start,
                                             const char* end, bool endExcluded, MonthWalk* walk) {
+  if (!IsShareOfTransactions(store, account, start, end, kStoredOrderReadParts)) return std::nullopt;
   const char* const range = endExcluded ? "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate < "
                                           "DATE(?3) AND Deleted = 0"
                                         : "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate <= "
                                           "DATE(?3) AND Deleted = 0";
-  const int64_t share = QueryFirstInt64(store, "SELECT MAX(rowid) FROM Transactions", 0) / kStoredOrderShare;
-  if (share <= 0) return std::nullopt;
-  {
-    // Counted through the index of dates, no further than the share.
-    LSQLStatement count(
-        store, StringPrintf("SELECT COUNT(*) FROM (SELECT 1 FROM Transactions WHERE %s LIMIT ?4)", range).c_str());
-    count.BindInt64(1, account);
-    count.BindText(2, start);
-    count.BindText(3, end);
-    count.BindInt64(4, share);
-    if (!count.Step()) return count.Failed() ? std::optional<bool>(false) : std::nullopt;
-    if (count.GetInt64(0, 0) < share) return std::nullopt;
-  }
   std::map<int, MonthSums> months;
   LSQLStatement rows(
       store,
