@@ -1,10 +1,11 @@
 // Statement import on a large book, end to end, against the best SQL doing
 // the same writes, with libofx's ofxdump reading the same file beside it.
 //
-//   pw_bench_import [--transactions=N] [--payees=P] [--lines=M[,M...]]
+//   pw_bench_import [--transactions=N] [--payees=P] [--accounts=A] [--lines=M[,M...]]
 //                   [--memory-lines=K] [benchmark flags]
 //
-// The book: N transactions (100,000 unless given) in two accounts, named
+// The book: N transactions (100,000 unless given) in A accounts (two unless
+// given; the statement is for the first, which holds about N / A), named
 // categories and P payees (50,000), written into a copy of the template
 // data file. Each statement of M lines (5,000, 20,000 and 50,000 unless
 // given) holds half of its lines from the first account's transactions (its
@@ -143,14 +144,14 @@ bool NameTheBook(LDataStore* store, int payees) {
   return ok && transaction.Commit();
 }
 
-bool MakeMaster(int transactions, int payees) {
+bool MakeMaster(int transactions, int payees, int accounts) {
   g_bench.master = pwtest::CopyTemplateBook(&g_bench.folder);
   if (g_bench.master.empty()) return false;
   LDataStore store(kNoOpen);
   if (!store.OpenExisting(g_bench.master.c_str())) return false;
   pwtest::BookOptions options;
   options.transactions = transactions;
-  options.accounts = 2;
+  options.accounts = accounts;
   const auto start = std::chrono::steady_clock::now();
   const pwtest::Book book = pwtest::GenerateBook(&store, options);
   if (book.accounts.empty() || !NameTheBook(&store, payees) || !RebuildAllMonthlyBalances(&store) ||
@@ -609,9 +610,15 @@ int ImportChild(const std::string& book, const std::string& statement, int accou
   if (!profile.pStore->OpenExisting(book.c_str())) return 1;
   const long before = StatusKB("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
-  // The peak so far after each step: where the memory goes.
-  const int rows = ImportStatement(profile, statement, [](const char* name) {
-    std::printf("memory child: peak after %s %.1f MB\n", name, static_cast<double>(StatusKB("VmHWM:")) * 1024 / 1e6);
+  // The peak so far after each step, and the step's seconds: where the
+  // memory and the time go.
+  auto stepStart = start;
+  const int rows = ImportStatement(profile, statement, [&stepStart](const char* name) {
+    const auto now = std::chrono::steady_clock::now();
+    std::printf("memory child: peak after %s %.1f MB (the step %.3f s)\n", name,
+                static_cast<double>(StatusKB("VmHWM:")) * 1024 / 1e6,
+                std::chrono::duration<double>(now - stepStart).count());
+    stepStart = now;
   });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("memory child: rows %d, seconds %.1f, before %ld kB, peak %ld kB\n", rows, seconds, before,
@@ -658,7 +665,7 @@ void MeasureMemory(int lines) {
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--import-child") == 0)
     return ImportChild(argv[2], argv[3], std::atoi(argv[4]));
-  int transactions = kDefaultTransactions, payees = kDefaultPayees, memoryLines = 0;
+  int transactions = kDefaultTransactions, payees = kDefaultPayees, accounts = 2, memoryLines = 0;
   std::string sizes = kDefaultLines;
   char repetitions[] = "--benchmark_repetitions=5";
   std::vector<char*> args{argv[0], repetitions};
@@ -667,6 +674,8 @@ int main(int argc, char** argv) {
       transactions = std::atoi(argv[i] + 15);
     } else if (std::strncmp(argv[i], "--payees=", 9) == 0) {
       payees = std::atoi(argv[i] + 9);
+    } else if (std::strncmp(argv[i], "--accounts=", 11) == 0) {
+      accounts = std::atoi(argv[i] + 11);
     } else if (std::strncmp(argv[i], "--lines=", 8) == 0) {
       sizes = argv[i] + 8;
     } else if (std::strncmp(argv[i], "--memory-lines=", 15) == 0) {
@@ -683,7 +692,8 @@ int main(int argc, char** argv) {
     if (const int n = std::atoi(sizes.substr(at, comma - at).c_str()); n > 0) lines.push_back(n);
     at = comma + 1;
   }
-  if (transactions <= 0 || payees < 0 || lines.empty() || !MakeMaster(transactions, payees)) {
+  if (transactions <= 0 || payees < 0 || accounts <= 0 || lines.empty() ||
+      !MakeMaster(transactions, payees, accounts)) {
     std::fprintf(stderr, "cannot make the book\n");
     if (!g_bench.folder.empty()) DeleteFolderRecursive(g_bench.folder.c_str());
     return 1;

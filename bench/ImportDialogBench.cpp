@@ -25,8 +25,10 @@
 // size, once the review is shown and from then until the register holds
 // every imported row, and the resident set the process has when Import has
 // returned (the register's first screen shown) and keeps once the register
-// holds every imported row. The register read again and a second register
-// of the same rows come after that, with a peak of their own.
+// holds every imported row, and the seconds from the review's Import until
+// the register's first screen and until it holds every row. The register
+// read again and a second register of the same rows come after that, with a
+// peak of their own.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -305,6 +307,7 @@ int MemoryChild(int lines, int existing, char** argv) {
   });
   // Once the review window runs, its Import is pressed.
   long shown = -1;
+  Clock::time_point pressed;  // when the review's Import was pressed
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -318,6 +321,7 @@ int MemoryChild(int lines, int existing, char** argv) {
     auto* review = dynamic_cast<LImportDialog*>(top);
     if (!review || shown >= 0) return;
     shown = StatusKB("VmHWM:");
+    pressed = Clock::now();
     review->SendCommand(kCmdOK);
   });
   poll.start();
@@ -352,6 +356,10 @@ int MemoryChild(int lines, int existing, char** argv) {
       "register after Import: %.1f MB resident with its first screen shown (%.1f MB of mapped files), "
       "every row read %.2f s later, then %.1f MB (%.1f MB of mapped files)\n",
       MB(afterImport), MB(afterImportFile), completeSeconds, MB(kept), MB(keptFile));
+  // The last step: the review's Import until the register shows the rows.
+  std::printf("last step: Import pressed until the register's first screen %.3f s, until every row %.3f s\n",
+              std::chrono::duration<double>(importEnd - pressed).count(),
+              std::chrono::duration<double>(importEnd - pressed).count() + completeSeconds);
   // The register read and shown again, as a refresh after any change does.
   const auto refill = Clock::now();
   window.RefreshAfterDataChange(kRefreshList);
@@ -401,7 +409,7 @@ bool MeasureMemory(const char* self, int lines, int existing) {
   double seconds = 0;
   long before = 0, shown = 0, peak = 0, kept = 0;
   const size_t at = out.find("memory child:");
-  for (const char* line : {"resident before the import:", "register after Import:", "register of"})
+  for (const char* line : {"resident before the import:", "register after Import:", "last step:", "register of"})
     if (const size_t found = out.find(line); found != std::string::npos)
       std::printf("memory: %s", out.substr(found, out.find('\n', found) + 1 - found).c_str());
   if (at == std::string::npos ||

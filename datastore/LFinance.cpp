@@ -77,18 +77,22 @@ void LTransactionStoredOrderCursor::Next() {
 }
 
 bool IsMostOfTransactions(LDataStore* store, int account, const char* from, const char* to) {
+  return IsShareOfTransactions(store, account, from, to, 2);
+}
+
+bool IsShareOfTransactions(LDataStore* store, int account, const char* from, const char* to, int64_t parts) {
   // The table's rows, from its last rowid (rows deleted for good leave
-  // gaps, which only make the half smaller).
-  const int64_t half = QueryFirstInt64(store, "SELECT MAX(rowid) FROM Transactions", 0) / 2;
-  if (half <= 0) return false;
+  // gaps, which only make the share smaller).
+  const int64_t share = parts > 0 ? QueryFirstInt64(store, "SELECT MAX(rowid) FROM Transactions", 0) / parts : 0;
+  if (share <= 0) return false;
   const int64_t counted = QueryFirstInt64(
       store,
       StringPrintf("SELECT COUNT(*) FROM (SELECT 1 FROM Transactions WHERE Account = %d AND TransactionDate >= "
                    "DATE('%Q') AND TransactionDate <= DATE('%Q') AND Deleted = 0 LIMIT %lld)",
-                   account, from, to, static_cast<long long>(half))
+                   account, from, to, static_cast<long long>(share))
           .c_str(),
       0);
-  return counted >= half;
+  return counted >= share;
 }
 
 LInvestmentRangeCursor::LInvestmentRangeCursor(LDataStore* store, int account, const char* from, const char* to)

@@ -99,6 +99,17 @@ class LTransactionStoredOrderCursor {
 // (LTransactionStoredOrderCursor) reads faster than the index.
 bool IsMostOfTransactions(LDataStore* store, int account, const char* from, const char* to);
 
+// Whether those transactions are at least one in `parts` of the table's
+// rows, counted the same way no further than that share.
+bool IsShareOfTransactions(LDataStore* store, int account, const char* from, const char* to, int64_t parts);
+
+// The share of the table (one in this many rows) from which a reader that
+// takes a few columns of each row and sums or sorts them itself reads an
+// account's range faster in stored order than through the index of dates:
+// the index costs a seek into the table for each of its rows, several
+// times the cost of passing a row in stored order.
+constexpr int64_t kStoredOrderReadParts = 4;
+
 // The live investment rows of one account dated from `from` to `to`, by
 // date, rows of one day in the order they were added.
 class LInvestmentRangeCursor {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -240,6 +241,11 @@ class MonthCounts {
     }
     ++*pLast;
   }
+  // Adds `count` transactions of the month at once.
+  void AddMonth(int month, int64_t count) {
+    rows[month] += count;
+    pLast = nullptr;
+  }
 
  private:
   int64_t* pLast = nullptr;  // the count of month nLast in rows
@@ -309,12 +315,62 @@ struct MonthWalk {
   int64_t nReconciled = 0;
 };
 
+// The same walk as WalkMonths over a range that is a large part of the
+// table, its rows read in the order they are stored and summed by month,
+// then the months taken in order. The sums wrap as the walk's do, so their
+// order does not change them. Empty when the walk must go by date: the
+// range is a small part of the table, or a row's date is not plain (the
+// walk's month of such a row depends on the rows around it); walk is then
+// untouched. False when a read failed.
+std::optional<bool> WalkMonthsInStoredOrder(LDataStore* store, int account, bool asset, const char* start,
+                                            const char* end, bool endExcluded, MonthWalk* walk) {
+  if (!IsShareOfTransactions(store, account, start, end, kStoredOrderReadParts)) return std::nullopt;
+  const char* const range = endExcluded ? "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate < "
+                                          "DATE(?3) AND Deleted = 0"
+                                        : "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate <= "
+                                          "DATE(?3) AND Deleted = 0";
+  std::map<int, MonthSums> months;
+  LSQLStatement rows(
+      store,
+      StringPrintf("SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions NOT INDEXED WHERE %s", range)
+          .c_str());
+  rows.BindInt64(1, account);
+  rows.BindText(2, start);
+  rows.BindText(3, end);
+  while (rows.Step()) {
+    int month = 0;
+    if (!PlainDateMonth(rows.GetText(0), &month)) return std::nullopt;
+    MonthSums& sums = months[month];
+    ++sums.nRows;
+    if (rows.GetInt64(2, 0) != 0) continue;  // void: counted, not summed
+    const int64_t amount = SignedAmount(asset, rows.GetInt64(1, 0));
+    sums.bCounted = true;
+    sums.nAmounts = AddAmounts(sums.nAmounts, amount);
+    if (rows.GetInt64(3, 0) != 0) sums.nReconciled = AddAmounts(sums.nReconciled, amount);
+  }
+  if (rows.Failed()) return false;
+  int& current = walk->nCurrent;
+  for (const auto& [month, sums] : months) {
+    walk->counts.AddMonth(month, sums.nRows);
+    if (!sums.bCounted) continue;
+    if (month != current) {
+      for (; current < month; ++current) walk->plan.Write(current, walk->nBalance, walk->nReconciled);
+      current = month;
+    }
+    walk->nBalance = AddAmounts(walk->nBalance, sums.nAmounts);
+    walk->nReconciled = AddAmounts(walk->nReconciled, sums.nReconciled);
+  }
+  return true;
+}
+
 // Walks the account's live transactions dated from `start` (the first day
 // of walk->nCurrent, whose opening balances walk holds) to `end`, included,
 // or, when `endExcluded`, up to it; false when the read failed (the walk
 // has then summed only part of the rows).
 bool WalkMonths(LDataStore* store, int account, bool asset, const char* start, const char* end, bool endExcluded,
                 MonthWalk* walk) {
+  if (const std::optional<bool> walked = WalkMonthsInStoredOrder(store, account, asset, start, end, endExcluded, walk))
+    return *walked;
   // Date order is all the walk needs: rows of one date fall in one month.
   LSQLStatement rows(store, endExcluded ? "SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions WHERE "
                                           "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate < "

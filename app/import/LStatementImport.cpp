@@ -712,19 +712,31 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
   int imported = 0, alreadyThere = 0;
   const LImportRow* earliest = nullptr;  // the earliest and latest row written
   const LImportRow* latest = nullptr;
-  for (const LImportRow& row : arrRows) {
-    if (!goOn(done++)) return fail("The import was cancelled.");
-    if (!row.bChecked) {
-      if (row.nMatchedKey == 0) continue;
+  {
+    // A paired row: the transaction it stands for is now cleared, and
+    // carries the bank's id for the next import. The transactions are
+    // written in the order of their keys, which is nearly the order the
+    // table stores them in: each page is read and written once, not once
+    // for each of its rows the statement's dates reach in turn. Rows paired
+    // with the same transaction keep their order.
+    std::vector<const LImportRow*> paired;
+    for (const LImportRow& row : arrRows)
+      if (!row.bChecked && row.nMatchedKey != 0) paired.push_back(&row);
+    std::stable_sort(paired.begin(), paired.end(),
+                     [](const LImportRow* a, const LImportRow* b) { return a->nMatchedKey < b->nMatchedKey; });
+    for (const LImportRow* row : paired) {
+      if (!goOn(done++)) return fail("The import was cancelled.");
       ++alreadyThere;
-      // A paired row: the transaction it stands for is now cleared, and
-      // carries the bank's id for the next import.
       clear.Reset();
-      clear.BindInt64(1, row.nMatchedKey);
-      clear.BindStaticText(2, row.strFITID.c_str(), std::strlen(row.strFITID.c_str()));
+      clear.BindInt64(1, row->nMatchedKey);
+      clear.BindStaticText(2, row->strFITID.c_str(), std::strlen(row->strFITID.c_str()));
       if (!clear.Run()) return failWrite();
-      continue;
     }
+  }
+  for (const LImportRow& row : arrRows) {
+    if (!row.bChecked && row.nMatchedKey != 0) continue;  // written above
+    if (!goOn(done++)) return fail("The import was cancelled.");
+    if (!row.bChecked) continue;
     CopyUTF8Bounded(payee, row.strPayee.c_str(), sizeof payee);
     CopyStringBounded(category, row.strCategory.c_str(), sizeof category);
     auto known = categoryOfText.find(std::string_view(category));

@@ -63,6 +63,63 @@ const LRegisterRow& LRegisterModel::Row(int row) const {
   return arrRows[r - nUnreadRows];
 }
 
+namespace {
+
+// The rows in date and key order. When every date is plain ("YYYY-MM-DD"
+// in digits) the rows are sorted by a number made once of each date's
+// digits, which orders them as their texts do, beside the key and the row:
+// 16 bytes a row read in turn, where comparing the texts reads each row's
+// date from all over the texts. The rows are then moved into that order in
+// place. Any other date has the rows sorted by their texts.
+void SortByDateAndKey(std::vector<LRegisterRow>& rows, const LRowTexts& texts) {
+  struct Keyed {
+    uint32_t nDate;  // YYYYMMDD
+    uint32_t nRow;   // the row's place before the sort; once it is moved, its place after
+    int64_t nKey;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(rows.size());
+  for (size_t i = 0; i < rows.size() && i < UINT32_MAX; ++i) {
+    const char* date = texts.Get(rows[i].nDate);
+    uint32_t number = 0;
+    bool plain = std::strlen(date) == 10 && date[4] == '-' && date[7] == '-';
+    for (int at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+      plain = plain && date[at] >= '0' && date[at] <= '9';
+      if (plain) number = number * 10 + static_cast<uint32_t>(date[at] - '0');
+    }
+    if (!plain) break;
+    keyed.push_back({number, static_cast<uint32_t>(i), rows[i].nKey});
+  }
+  if (keyed.size() != rows.size()) {
+    std::vector<Keyed>().swap(keyed);
+    std::sort(rows.begin(), rows.end(), [&texts](const LRegisterRow& a, const LRegisterRow& b) {
+      const int date = std::strcmp(texts.Get(a.nDate), texts.Get(b.nDate));
+      return date != 0 ? date < 0 : a.nKey < b.nKey;
+    });
+    return;
+  }
+  std::sort(keyed.begin(), keyed.end(),
+            [](const Keyed& a, const Keyed& b) { return a.nDate != b.nDate ? a.nDate < b.nDate : a.nKey < b.nKey; });
+  // Each cycle of the order moves its rows one place along it.
+  for (size_t start = 0; start < keyed.size(); ++start) {
+    if (keyed[start].nRow == start) continue;
+    LRegisterRow first = rows[start];
+    size_t at = start;
+    while (true) {
+      const size_t from = keyed[at].nRow;
+      keyed[at].nRow = static_cast<uint32_t>(at);
+      if (from == start) {
+        rows[at] = first;
+        break;
+      }
+      rows[at] = rows[from];
+      at = from;
+    }
+  }
+}
+
+}  // namespace
+
 void LRegisterModel::IndexKeys() {
   arrByKey.clear();
   arrByKey.reserve(arrRows.size());
@@ -206,10 +263,7 @@ bool LRegisterModel::LoadFrom(LDataStore* store, int account, const char* from, 
     LTransactionStoredOrderCursor rows(store, account, from, to);
     for (; rows.bHasRow; rows.Next()) reader.Append(rows.query, arrRows);
     read = !rows.query.Failed();
-    std::sort(arrRows.begin(), arrRows.end(), [this](const LRegisterRow& a, const LRegisterRow& b) {
-      const int date = std::strcmp(texts.Get(a.nDate), texts.Get(b.nDate));
-      return date != 0 ? date < 0 : a.nKey < b.nKey;
-    });
+    SortByDateAndKey(arrRows, texts);
     if (!arrRows.empty()) ReadOpeningBalance(store, arrRows.front().nAmount);
   } else {
     // A missing account reads an empty cursor.

@@ -325,6 +325,54 @@ TEST(Balances, RebuildOfTheChangedMonthsMatchesTheOracle) {
   }
 }
 
+// An account that is a large part of the table has its rows summed in the
+// order the table stores them; one that is a small part, by the index of
+// dates. Changes by hand (amounts, voids, reconciled marks, dates moved
+// across months and years), then a rebuild of each account from its first
+// date: either way the months, their counts and every balance are the
+// oracle's.
+TEST(Balances, RebuildsInStoredOrderAndByDateMatchTheOracle) {
+  const char* const kChanges =
+      "UPDATE Transactions SET Amount = Amount * 3 - 7 WHERE ID % 7 = 0; "
+      "UPDATE Transactions SET Void = 1 - IFNULL(Void, 0) WHERE ID % 11 = 0; "
+      "UPDATE Transactions SET Reconciled = 1 - IFNULL(Reconciled, 0) WHERE ID % 13 = 0; "
+      "UPDATE Transactions SET TransactionDate = printf('%.4d-%.2d-%.2d', 2003 + ID % 6, 1 + ID % 12, 1 + ID % 28) "
+      "WHERE ID % 17 = 0";
+  for (uint32_t seed : {8u, 9u}) {
+    SCOPED_TRACE(seed);
+    const std::string path = pwtest::NewDataFile();
+    auto store = pwtest::OpenStore(path);
+    const pwtest::Book book = RandomBook(store.get(), seed, 2);
+    ASSERT_TRUE(RebuildAllMonthlyBalances(store.get()));
+    LTransactionsTable transactions(store.get());
+    LMonthlyBalancesTable months(store.get());
+    for (bool storedOrder : {true, false}) {
+      SCOPED_TRACE(storedOrder);
+      if (!storedOrder) {
+        // Deleted rows of another account make each account a small part.
+        Sql(path,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+            "INSERT INTO Transactions (Account, Amount, TransactionDate, Deleted) SELECT 999, i, '2005-01-01', 1 FROM "
+            "n");
+      }
+      for (int account : book.accounts) {
+        const std::string share = Sql(path,
+                                      "SELECT COUNT(*) * 4 >= (SELECT MAX(rowid) FROM Transactions) FROM "
+                                      "Transactions WHERE Deleted = 0 AND Account = " +
+                                          std::to_string(account));
+        ASSERT_EQ(share, storedOrder ? "1" : "0") << account;
+      }
+      Sql(path, kChanges);
+      for (int account : book.accounts) {
+        char first[kShortTextSize];
+        ASSERT_TRUE(transactions.GetFirstTransactionDate(account, first));
+        EXPECT_TRUE(months.Rebuild(account, first));
+      }
+      ExpectBalancesMatchOracle(store.get(), path);
+    }
+  }
+}
+
 // A small book on a fresh data file, with accounts of the given types.
 class SmallBook : public ::testing::Test {
  protected:

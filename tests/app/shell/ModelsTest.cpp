@@ -123,6 +123,14 @@ TEST_F(Models, MostOfTheTableReadInStoredOrderKeepsDatesKeysAndBalances) {
     ASSERT_TRUE(model.Load(account, "2026-01-01", "2026-12-31", false));
     EXPECT_EQ(Balances(model), ExpectedBalances(account, "2026-01-01", "2026-12-31")) << account;
   }
+  // A date with a time of day sorts by its text, and the others with it.
+  Query(
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void, TransactionType) VALUES "
+      "(915, 1, -20, '2026-02-20 10:00', 0, 0, 1)");
+  Rebuild();
+  LRegisterModel model(&profile_);
+  ASSERT_TRUE(model.Load(1, "2026-01-01", "2026-12-31", false));
+  EXPECT_EQ(Balances(model), ExpectedBalances(1, "2026-01-01", "2026-12-31"));
 }
 
 // The register reads its rows through the map of the book's file: the
