@@ -581,18 +581,26 @@ bool LImportDialog::ImportCheckedRows() {
   // Cancel rolls the one write back: nothing is written.
   review.fnProgress = LReviewProgress(progress, "%zu of %zu transactions");
   // After the last row the window says each step as it begins, with a full
-  // bar, and paints it before the step's work; while a step's SQL runs it
-  // tells the seconds the step has taken.
+  // bar, and paints it before the step's work; while a step's SQL runs, and
+  // while the data file is saved, it tells the seconds the step has taken.
+  // These steps cannot be stopped: Cancel is no longer offered.
   std::optional<LImportStepSeconds> seconds;
   review.fnStep = [&](const char* step) {
-    if (!seconds) seconds.emplace(progress, pDocument->pStore);
+    if (!seconds) {
+      seconds.emplace(progress, pDocument->pStore);
+      progress.EnableControl(kCmdCancel, false);
+    }
     seconds->BeginStep();
     ShowStep(progress, step);
+  };
+  review.fnWhileSaving = [&] {
+    if (seconds) seconds->IsStopRequested();
   };
   char error[kShortTextSize];
   const bool written = ImportStatementReview(review, error);
   review.fnProgress = nullptr;
   review.fnStep = nullptr;
+  review.fnWhileSaving = nullptr;
   seconds.reset();
   progress.SetProgress(1.0);
   progress.Close();

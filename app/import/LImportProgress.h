@@ -58,7 +58,9 @@ class LReviewProgress {
 // has taken (its second line, once a second has passed), painted at once:
 // the window changes while one long SQL statement runs. Such a step cannot
 // be stopped; nothing the statements do changes. The check the connection
-// had before comes back when this goes.
+// had before comes back when this goes. While the data file is saved on
+// another thread, the waiting thread calls the check in the same way
+// (LStatementImport::fnWhileSaving).
 class LImportStepSeconds : public LSimpleTaskContext {
  public:
   LImportStepSeconds(LProgressDialog& window, LDataStore* store);
