@@ -1343,7 +1343,8 @@ constexpr int kLongStatementLines = 30000;
 
 // A long statement's window changes through every phase from the file's
 // choice to the written rows: the file's megabytes read, the transactions
-// read, the steps of the review's building, the rows imported, and each
+// read, the steps of the review's building and of its window's, the rows
+// imported, and each
 // step after the last row, the balances' one painted again while its SQL
 // runs and the saving of the data file painted again while the file is
 // written, without Cancel, which the steps after the last row cannot
@@ -1373,7 +1374,8 @@ TEST_F(ImportWindows, ALongImportShowsEveryPhaseMoving) {
         at, [&](const std::string& t) { return t.rfind(reading, 0) == 0 && t.find("transactions read") != t.npos; },
         "the transactions read");
     if (at < seen.texts.size()) ExpectCount(text(seen.texts[at]), kLongStatementLines, "transactions read");
-    for (const char* step : {kReviewStepSorting, kReviewStepMatching, kReviewStepMatchingDates})
+    for (const char* step :
+         {kReviewStepSorting, kReviewStepMatching, kReviewStepMatchingDates, kReviewStepFilling, kReviewStepSettling})
       at = phase(
           at, [&](const std::string& t) { return t == reading + step; }, step);
     at = phase(
@@ -1399,7 +1401,8 @@ TEST_F(ImportWindows, ALongImportShowsEveryPhaseMoving) {
 
 // Cancel in each phase of a long statement's import leaves the book as it
 // was, without a word: while the file is read, while its transactions are
-// read, at each step of the review's building (the review never shows),
+// read, at each step of the review's building and of its window's (the
+// review never shows),
 // and while the rows are imported (one write rolled back; the review stays
 // open).
 TEST_F(ImportWindows, CancelInEachPhaseOfALongImportChangesNothing) {
@@ -1416,6 +1419,8 @@ TEST_F(ImportWindows, CancelInEachPhaseOfALongImportChangesNothing) {
       {[&](const std::string& t) { return t == reading + kReviewStepSorting; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepMatching; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepMatchingDates; }, false},
+      {[&](const std::string& t) { return t == reading + kReviewStepFilling; }, false},
+      {[&](const std::string& t) { return t == reading + kReviewStepSettling; }, false},
       {[](const std::string& t) { return t.rfind("Importing Transactions|", 0) == 0 && t.find(" of ") != t.npos; },
        true},
   };
