@@ -46,10 +46,11 @@ void LCocoaListViewManager::adjustColumns(const LVColDynamicGlobal* columns) {
   for (size_t t = 0; t < tableColumns.size(); ++t)
     changed = changed || before[t] != std::pair(tableColumns[t].minWidth, tableColumns[t].stretch);
   listView->stretchColumns();
-  // A window that adjusts its list at each layout (each step of a resize)
-  // changes nothing the second time: the rows are not read and measured
-  // again for it (a million of them take a second).
-  if (changed) reloadAndRestoreSelections();
+  // The reload lays out rows that changed (a fill's queued reload is done
+  // now). A window that adjusts its list at each layout (each step of a
+  // resize) changes nothing the second time: the rows shown already are
+  // not read and measured again for it (a million of them take a second).
+  if (changed || bReloadQueued) reloadAndRestoreSelections();
 }
 
 void LCocoaListViewManager::saveColumnWidths(const char* section) {
