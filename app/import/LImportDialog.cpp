@@ -381,11 +381,14 @@ void LImportDialog::OnInitDialog() {
   messages.Register(this, kMsgImportAmountEdited);
   MatchExisting();
   if (!readingProgress) return;
-  // The long list is shown and measured now, rather than as the window
-  // opens with nothing changing on the screen meanwhile.
-  if (!step(kReviewStepSettling)) return StopBuilding();
-  statementPage.SettleListNow(kIdImportStatementList,
-                              LReviewProgress(*readingProgress, "Fitting the list's columns: %zu of %zu transactions"));
+  // The long list is shown and measured now, its rows counted as they are
+  // measured, rather than as the window opens with nothing changing on the
+  // screen meanwhile. The step is said without handling events, which
+  // would measure the list at once, uncounted.
+  readingProgress->SetStatusText(kReviewStepSettling, 0);
+  readingProgress->PaintNow();
+  const std::string count = std::string(kReviewStepSettling) + ": %zu of %zu";
+  statementPage.SettleListNow(kIdImportStatementList, LReviewProgress(*readingProgress, count.c_str()));
   if (readingProgress->IsStopRequested()) return StopBuilding();
   readingProgress.reset();
 }

@@ -55,7 +55,8 @@ enum {
 // The steps of a long statement's review window being built, after its
 // reading, as the reading's progress window says them: the lists filled
 // and matched, then the list of the statement shown whole (its columns
-// measured to their texts).
+// measured to their texts; the step's words are followed by the count of
+// the rows measured, ": 65536 of 1000000").
 constexpr const char* kReviewStepFilling = "Putting the transactions in the list";
 constexpr const char* kReviewStepSettling = "Fitting the list's columns to the transactions";
 

@@ -1377,7 +1377,7 @@ TEST_F(ImportWindows, ALongImportShowsEveryPhaseMoving) {
     for (const char* step :
          {kReviewStepSorting, kReviewStepMatching, kReviewStepMatchingDates, kReviewStepFilling, kReviewStepSettling})
       at = phase(
-          at, [&](const std::string& t) { return t == reading + step; }, step);
+          at, [&](const std::string& t) { return t.rfind(reading + step, 0) == 0; }, step);
     at = phase(
         at, [&](const std::string& t) { return t.rfind(importing, 0) == 0 && t.find(" of ") != t.npos; },
         "the rows imported");
@@ -1420,7 +1420,7 @@ TEST_F(ImportWindows, CancelInEachPhaseOfALongImportChangesNothing) {
       {[&](const std::string& t) { return t == reading + kReviewStepMatching; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepMatchingDates; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepFilling; }, false},
-      {[&](const std::string& t) { return t == reading + kReviewStepSettling; }, false},
+      {[&](const std::string& t) { return t.rfind(reading + kReviewStepSettling, 0) == 0; }, false},
       {[](const std::string& t) { return t.rfind("Importing Transactions|", 0) == 0 && t.find(" of ") != t.npos; },
        true},
   };
