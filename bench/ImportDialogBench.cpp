@@ -37,12 +37,16 @@
 #include <sys/stat.h>
 #include <QPixmap>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/import/LImportDialog.h"
 #include "app/import/LOFXStatement.h"
@@ -62,6 +66,7 @@
 #include "foundation/LFormat.h"
 #include "program/LProgram.h"
 #include "toolkit/LFilePanels.h"
+#include "toolkit/LProgressDialog.h"
 #include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
@@ -262,6 +267,54 @@ bool WindowMatchesEngine() {
 
 double MB(long kB) { return static_cast<double>(kB) * 1024 / 1e6; }
 
+// What the screen shows while the import runs, seen at every paint of any
+// window: the painted window's title, and a progress window's two lines.
+// Each paint that shows something other than the paint before is a change;
+// the longest times between two changes are printed with what was shown.
+// A paint that shows the same as the one before (the same seconds of a
+// step) is no change.
+class ScreenChanges : public QObject {
+ public:
+  ScreenChanges() { QApplication::instance()->installEventFilter(this); }
+  ~ScreenChanges() override { QApplication::instance()->removeEventFilter(this); }
+  ScreenChanges(const ScreenChanges&) = delete;
+  ScreenChanges& operator=(const ScreenChanges&) = delete;
+
+  // The gaps of at least `least` seconds between two changes, longest first.
+  void Print(double least) const {
+    std::vector<size_t> gaps;
+    for (size_t i = 1; i < changes.size(); ++i)
+      if (std::chrono::duration<double>(changes[i].first - changes[i - 1].first).count() >= least) gaps.push_back(i);
+    std::sort(gaps.begin(), gaps.end(), [this](size_t a, size_t b) {
+      return changes[a].first - changes[a - 1].first > changes[b].first - changes[b - 1].first;
+    });
+    std::printf("screen: %zu changes; %zu gaps of %.2f s or more\n", changes.size(), gaps.size(), least);
+    for (size_t i : gaps)
+      std::printf("screen: %.3f s from \"%s\" to \"%s\"\n",
+                  std::chrono::duration<double>(changes[i].first - changes[i - 1].first).count(),
+                  changes[i - 1].second.c_str(), changes[i].second.c_str());
+  }
+
+ private:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Paint || !object->isWidgetType()) return false;
+    auto* top = dynamic_cast<LCocoaWindowBase*>(static_cast<QWidget*>(object)->window());
+    if (!top || !top->delegate()) return false;
+    std::string shown = top->windowTitle().toStdString();
+    if (LWindow* window = top->delegate()->llibWindow(); window && dynamic_cast<LProgressDialog*>(window)) {
+      char line[kShortTextSize];
+      for (int id : {kIdProgressStatus1, kIdProgressStatus2}) {
+        window->GetStaticText(id, line);
+        shown += std::string("|") + line;
+      }
+    }
+    if (changes.empty() || changes.back().second != shown) changes.emplace_back(Clock::now(), shown);
+    return false;
+  }
+
+  std::vector<std::pair<Clock::time_point, std::string>> changes;  // when each change was painted, and what
+};
+
 // The child's part, in a home of its own: the statement file written, the
 // main window opened on the book, then the file imported through its
 // command; prints the resident sets.
@@ -325,10 +378,13 @@ int MemoryChild(int lines, int existing, char** argv) {
     review->SendCommand(kCmdOK);
   });
   poll.start();
+  std::optional<ScreenChanges> screen(std::in_place);
   const auto start = Clock::now();
   window.SendCommand(kCmdImportOFX);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   poll.stop();
+  screen->Print(0.3);
+  screen.reset();
   SetFilePanelHandlerForTesting(nullptr);
   // What the process keeps once Import has returned, the register's first
   // screen shown.
@@ -412,6 +468,11 @@ bool MeasureMemory(const char* self, int lines, int existing) {
   for (const char* line : {"resident before the import:", "register after Import:", "last step:", "register of"})
     if (const size_t found = out.find(line); found != std::string::npos)
       std::printf("memory: %s", out.substr(found, out.find('\n', found) + 1 - found).c_str());
+  // The screen's changes while the command ran, as the child printed them.
+  for (size_t found = out.find("screen:"); found != std::string::npos; found = out.find("\nscreen:", found + 1)) {
+    if (out[found] == '\n') ++found;
+    std::printf("%s", out.substr(found, out.find('\n', found) + 1 - found).c_str());
+  }
   if (at == std::string::npos ||
       std::sscanf(out.c_str() + at,
                   "memory child: file %lld bytes, rows %d, seconds %lf, before %ld kB, shown %ld kB, peak %ld kB, "

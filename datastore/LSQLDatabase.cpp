@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -651,6 +652,32 @@ LSQLWriteTransaction::~LSQLWriteTransaction() {
 bool LSQLWriteTransaction::Commit() {
   if (!bActive) return false;
   if (pStore->ExecKept(bNested ? "RELEASE pw_write" : "COMMIT")) {
+    bActive = false;
+    return true;
+  }
+  Rollback();
+  return false;
+}
+
+bool LSQLWriteTransaction::CommitWhileWaiting(const std::function<void()>& waiting, std::chrono::milliseconds every) {
+  if (!bActive || bNested) return Commit();
+  // Nothing on this thread uses the connection until the commit has ended:
+  // its stop check and its commit hook, which would be called on the
+  // other thread, are kept aside, the hook's call made here afterwards.
+  LTaskContext* stopContext = pStore->pStopContext;
+  pStore->StopStatementsWhen(nullptr);
+  std::function<void()> committing = std::move(pStore->fnWriteCommitting);
+  std::atomic<bool> hookCalled{false};
+  pStore->fnWriteCommitting = [&hookCalled] { hookCalled = true; };
+  std::future<bool> writer = std::async(std::launch::async, [store = pStore] { return store->ExecKept("COMMIT"); });
+  if (waiting) waiting();
+  while (writer.wait_for(every) != std::future_status::ready)
+    if (waiting) waiting();
+  const bool committed = writer.get();
+  pStore->fnWriteCommitting = std::move(committing);
+  pStore->StopStatementsWhen(stopContext);
+  if (hookCalled && pStore->fnWriteCommitting) pStore->fnWriteCommitting();
+  if (committed) {
     bActive = false;
     return true;
   }

@@ -10,6 +10,7 @@
 // every statement on it fails and every query has no row.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -398,6 +399,16 @@ class LSQLWriteTransaction {
   // Keeps the changes; false (and everything undone) when that fails or the
   // transaction never started.
   bool Commit();
+  // Keeps the changes as Commit does, the data file written and synced by
+  // another thread while this one calls `waiting` as that begins and then
+  // every `every` until it has ended, so that a window can show that the
+  // work goes on. `waiting` must neither use the connection nor let
+  // anything else use it (a window that paints itself; no event handled).
+  // The commit cannot be stopped: the connection's stop check is not asked
+  // meanwhile. Its commit hook (fnWriteCommitting) is called on this
+  // thread, once the commit has ended. A nested transaction is kept by
+  // Commit, without `waiting`.
+  bool CommitWhileWaiting(const std::function<void()>& waiting, std::chrono::milliseconds every);
 
  private:
   void Rollback();

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 
 #include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
@@ -444,6 +445,15 @@ class LWindow : public LMacWindow {
   void SetListDefaultText(int id, const char* text);
   void ResizeListView(int id, int x, int y, int width, int height);
   void ReleaseListManager(int id);
+  // Does at once what the changes of the list's rows left for the next turn
+  // of the event loop: the rows shown anew, the columns measured to their
+  // texts. A long list filled while a progress window shows is then ready
+  // when its window opens, rather than keeping the screen unchanged until
+  // it is. The progress, when given, is told of the rows measured and all
+  // rows, first and then after each part of the rows; answering false
+  // stops the measuring (the list is then measured at the next turn of the
+  // loop).
+  void SettleListNow(int id, const std::function<bool(size_t done, size_t total)>& progress = nullptr);
   // Texts up to a null pointer; the new row, -1 when none was added.
   int AddListRow(int id, const char* text, ...);
   int AddListRowWithData(int id, const char* text, int image, uint64_t data);

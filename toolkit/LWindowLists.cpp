@@ -112,6 +112,10 @@ void LWindow::ResizeListView(int id, int x, int y, int width, int height) {
 
 void LWindow::ReleaseListManager(int id) { ListReleaseManager(GetListView(id)); }
 
+void LWindow::SettleListNow(int id, const std::function<bool(size_t done, size_t total)>& progress) {
+  ListSettleNow(GetListView(id), progress);
+}
+
 // ---- Rows and cells ---------------------------------------------------------
 
 int LWindow::AddListRow(int id, const char* text, ...) {

@@ -51,13 +51,14 @@ constexpr char kUnreadableAmount[] = "?";
 constexpr int kUnreadableRowsNamed = 8;
 
 // A step of the review's reading or of its import, said as it begins with a
-// full bar, painted before the step's work (its events handled, so that
-// Cancel is seen after it).
+// full bar and painted at once, before the step's work; then the waiting
+// events are handled (so that Cancel is seen after it), which may do work
+// of the step that was queued for them (a long list's measuring).
 void ShowStep(LProgressDialog& progress, const char* step) {
   progress.SetStatusText(step, 0);
   progress.SetProgress(1.0);
-  progress.IsStopRequested();
   progress.PaintNow();
+  progress.IsStopRequested();
 }
 
 int Pixels(double value) { return static_cast<int>(value + 0.5); }
@@ -316,7 +317,7 @@ bool LImportDialog::ReadStatement(LNativeView parentView) {
     review.FillFromStatementText(strStatement);
     return true;
   }
-  LProgressDialogWithParent progress(kReadingStatementTitle, nullptr);
+  LProgressDialogWithParent& progress = readingProgress.emplace(kReadingStatementTitle, nullptr);
   progress.Show(parentView);
   review.fnProgress = LReviewProgress(progress, "%zu of %zu transactions read");
   // The window says each step of the review's building as it begins, and
@@ -337,7 +338,7 @@ bool LImportDialog::ReadStatement(LNativeView parentView) {
   review.fnProgress = nullptr;
   review.fnStep = nullptr;
   const bool stopped = review.bStopped || progress.stop;
-  progress.Close();
+  if (stopped) readingProgress.reset();
   return !stopped;
 }
 
@@ -356,6 +357,15 @@ void LImportDialog::OnInitDialog() {
 
   statementPage.CreateAndInit(this);
   ReadStatement(nullptr);
+  // A long statement's reading window says the steps of the window's
+  // building, each painted as it begins; its Cancel, seen after a step,
+  // ends the window before it shows.
+  auto step = [this](const char* words) {
+    if (!readingProgress) return true;
+    if (!readingProgress->stop) ShowStep(*readingProgress, words);
+    return !readingProgress->stop;
+  };
+  if (!step(kReviewStepFilling)) return StopBuilding();
   const int rows = statementPage.FillFromStatement();
 
   existingPage.CreateAndInit(this);
@@ -370,6 +380,22 @@ void LImportDialog::OnInitDialog() {
   messages.Register(this, kMsgImportRowsChecked);
   messages.Register(this, kMsgImportAmountEdited);
   MatchExisting();
+  if (!readingProgress) return;
+  // The long list is shown and measured now, its rows counted as they are
+  // measured, rather than as the window opens with nothing changing on the
+  // screen meanwhile. The step is said without handling events, which
+  // would measure the list at once, uncounted.
+  readingProgress->SetStatusText(kReviewStepSettling, 0);
+  readingProgress->PaintNow();
+  const std::string count = std::string(kReviewStepSettling) + ": %zu of %zu";
+  statementPage.SettleListNow(kIdImportStatementList, LReviewProgress(*readingProgress, count.c_str()));
+  if (readingProgress->IsStopRequested()) return StopBuilding();
+  readingProgress.reset();
+}
+
+void LImportDialog::StopBuilding() {
+  readingProgress.reset();
+  EndDialog(kCmdCancel);
 }
 
 void LImportDialog::OnWindowReady() {
@@ -581,18 +607,26 @@ bool LImportDialog::ImportCheckedRows() {
   // Cancel rolls the one write back: nothing is written.
   review.fnProgress = LReviewProgress(progress, "%zu of %zu transactions");
   // After the last row the window says each step as it begins, with a full
-  // bar, and paints it before the step's work; while a step's SQL runs it
-  // tells the seconds the step has taken.
+  // bar, and paints it before the step's work; while a step's SQL runs, and
+  // while the data file is saved, it tells the seconds the step has taken.
+  // These steps cannot be stopped: Cancel is no longer offered.
   std::optional<LImportStepSeconds> seconds;
   review.fnStep = [&](const char* step) {
-    if (!seconds) seconds.emplace(progress, pDocument->pStore);
+    if (!seconds) {
+      seconds.emplace(progress, pDocument->pStore);
+      progress.EnableControl(kCmdCancel, false);
+    }
     seconds->BeginStep();
     ShowStep(progress, step);
+  };
+  review.fnWhileSaving = [&] {
+    if (seconds) seconds->IsStopRequested();
   };
   char error[kShortTextSize];
   const bool written = ImportStatementReview(review, error);
   review.fnProgress = nullptr;
   review.fnStep = nullptr;
+  review.fnWhileSaving = nullptr;
   seconds.reset();
   progress.SetProgress(1.0);
   progress.Close();

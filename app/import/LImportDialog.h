@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "toolkit/LEmbeddedWindow.h"
 #include "toolkit/LInterWinMessageHandler.h"
 #include "toolkit/LKeyDialog.h"
+#include "toolkit/LProgressDialog.h"
 #include "toolkit/views/LListViewColumnHandlers.h"
 
 // Controls of the window.
@@ -49,6 +51,14 @@ enum {
   kExistingColumnPayment,
   kExistingColumnDeposit,
 };
+
+// The steps of a long statement's review window being built, after its
+// reading, as the reading's progress window says them: the lists filled
+// and matched, then the list of the statement shown whole (its columns
+// measured to their texts; the step's words are followed by the count of
+// the rows measured, ": 65536 of 1000000").
+constexpr const char* kReviewStepFilling = "Putting the transactions in the list";
+constexpr const char* kReviewStepSettling = "Fitting the list's columns to the transactions";
 
 // Commands of the pages' lists.
 constexpr int kCmdImportRowChecked = 2002;
@@ -143,10 +153,14 @@ class LImportDialog : public LResizableDialog {
   // The review reads the statement text once, a long one under a progress
   // window over the view that says each step (the transactions read, their
   // sort, their matching with the account's, done there) and whose Cancel
-  // ends the review unseen (false then).
+  // ends the review unseen (false then). The window stays until the
+  // review's window is built (OnInitDialog), saying those steps too.
   bool ReadStatement(LNativeView parentView);
 
   void OnInitDialog() override;
+  // Cancel of the reading's progress window pressed while the window was
+  // built: the progress window goes, and the window ends before it shows.
+  void StopBuilding();
   // Once the window is placed and shown: what the user must be told about
   // the statement (a refusal, no rows, rows that cannot be read).
   void OnWindowReady() override;
@@ -200,6 +214,9 @@ class LImportDialog : public LResizableDialog {
   // as it was read: the window's first matching shows them as they are.
   bool bMatchedOnRead = false;
   int nStatementRows = 0;  // rows the statement gave when the window opened
+  // The progress window of a long statement's reading, kept until the
+  // window is built; empty otherwise.
+  std::optional<LProgressDialogWithParent> readingProgress;
 };
 
 // The import review's own entry: the review of the statement text over the

@@ -66,7 +66,7 @@ LImportStepSeconds::~LImportStepSeconds() { pStore->StopStatementsWhen(pBefore);
 
 void LImportStepSeconds::BeginStep() {
   start = last = std::chrono::steady_clock::now();
-  nShownSeconds = 0;
+  nShownHalves = 0;
   progress.SetStatusText("", 1);
 }
 
@@ -74,10 +74,12 @@ bool LImportStepSeconds::IsStopRequested() {
   const auto now = std::chrono::steady_clock::now();
   if (now - last < StepPaintInterval()) return false;
   last = now;
-  const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(now - start).count());
-  if (seconds != nShownSeconds) {
-    nShownSeconds = seconds;
-    progress.SetStatusText(StringPrintf(seconds == 1 ? "%ld second" : "%ld seconds", seconds).c_str(), 1);
+  // Counted by half seconds, so that the line changes twice a second.
+  const long halves =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count() / 500);
+  if (halves != nShownHalves) {
+    nShownHalves = halves;
+    progress.SetStatusText(StringPrintf("%.1f seconds", static_cast<double>(halves) / 2).c_str(), 1);
   }
   // Only the window paints: no other event is handled while SQLite works.
   progress.PaintNow();

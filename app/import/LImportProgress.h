@@ -55,10 +55,13 @@ class LReviewProgress {
 
 // While it lives, the statements of the store's connection tell the
 // progress window, at most every 50 ms, the seconds the step under way
-// has taken (its second line, once a second has passed), painted at once:
+// has taken (its second line, by half seconds once half a second has
+// passed: "1.5 seconds"), painted at once:
 // the window changes while one long SQL statement runs. Such a step cannot
 // be stopped; nothing the statements do changes. The check the connection
-// had before comes back when this goes.
+// had before comes back when this goes. While the data file is saved on
+// another thread, the waiting thread calls the check in the same way
+// (LStatementImport::fnWhileSaving).
 class LImportStepSeconds : public LSimpleTaskContext {
  public:
   LImportStepSeconds(LProgressDialog& window, LDataStore* store);
@@ -79,7 +82,7 @@ class LImportStepSeconds : public LSimpleTaskContext {
   LTaskContext* pBefore;                        // the connection's check before; not owned
   std::chrono::steady_clock::time_point start;  // when the step began
   std::chrono::steady_clock::time_point last;   // when the window was last painted
-  long nShownSeconds = 0;                       // the seconds the second line shows; 0 none
+  long nShownHalves = 0;                        // the half seconds the second line shows; 0 none
 };
 
 // Tests only: the shortest time between two paints of LImportStepSeconds,

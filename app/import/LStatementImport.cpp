@@ -4,6 +4,7 @@
 #include "app/import/LStatementImport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -813,7 +814,10 @@ bool ImportStatementReview(LStatementImport& review, char error[kShortTextSize])
   if (!review.ImportCheckedRows(error)) return false;
   if (!FinishStatementImport(store, review.szAccountKey)) return failWrite();
   review.TellStep(kImportStepSaving);
-  if (!transaction.Commit()) return failWrite();
+  constexpr std::chrono::milliseconds kSavingCheckInterval(10);
+  if (!(review.fnWhileSaving ? transaction.CommitWhileWaiting(review.fnWhileSaving, kSavingCheckInterval)
+                             : transaction.Commit()))
+    return failWrite();
   return true;
 }
 

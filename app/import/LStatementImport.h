@@ -176,6 +176,12 @@ class LStatementImport {
   // matching turns to dates and amounts (kReviewStepMatchingDates): these
   // steps cannot be stopped. May be empty.
   std::function<void(const char* step)> fnStep;
+  // Called while the data file is saved at the end of an import (the
+  // write's commit, made on another thread then): as the saving begins,
+  // then about every 10 ms until it has ended. It must not use the book
+  // (a window that paints itself; no event handled). Empty: the file is
+  // saved on this thread.
+  std::function<void()> fnWhileSaving;
   bool bStopped = false;  // the last reading or import was stopped through fnProgress
   // What the last import wrote (set when ImportCheckedRows succeeds): the
   // rows written as new transactions, the rows left out because they are

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
@@ -353,6 +355,57 @@ class StopAfterChecks : public LSimpleTaskContext {
   bool IsStopRequested() override { return --nLeft < 0; }
   int nLeft;  // checks answered "go on" before the first "stop"
 };
+
+// A write committed while the calling thread waits is kept or undone as
+// Commit keeps or undoes it: the file holds it, or nothing of it and no
+// transaction is left open. The waiting and the commit's notice run on
+// the calling thread, and the statements' stop check is back afterwards.
+TEST_F(SQLDatabase, ACommitWhileWaitingEndsAsCommitDoes) {
+  ASSERT_TRUE(
+      store->Exec("PRAGMA foreign_keys = ON; CREATE TABLE P (ID INTEGER PRIMARY KEY); "
+                  "CREATE TABLE C (P INTEGER REFERENCES P (ID) DEFERRABLE INITIALLY DEFERRED);"));
+  const std::thread::id caller = std::this_thread::get_id();
+  StopAfterChecks check(1000);
+  store->StopStatementsWhen(&check);
+  const struct {
+    const char* what;
+    const char* sql;  // the write
+    bool kept;
+  } kCases[] = {
+      {"a write the file takes", "INSERT INTO T VALUES (7, 'kept', NULL)", true},
+      {"a write whose commit fails (a child row without its parent)",
+       "INSERT INTO T VALUES (8, 'undone', NULL); INSERT INTO C VALUES (99)", false},
+  };
+  for (const auto& c : kCases) {
+    int waits = 0, told = 0;
+    bool elsewhere = false;
+    store->fnWriteCommitting = [&] {
+      ++told;
+      elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    };
+    {
+      LSQLWriteTransaction write(store.get());
+      ASSERT_TRUE(store->Exec(c.sql)) << c.what;
+      EXPECT_EQ(write.CommitWhileWaiting(
+                    [&] {
+                      ++waits;
+                      elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                    },
+                    std::chrono::milliseconds(1)),
+                c.kept)
+          << c.what;
+    }
+    EXPECT_GE(waits, 1) << c.what;
+    EXPECT_EQ(told, c.kept ? 1 : 0) << c.what;
+    EXPECT_FALSE(elsewhere) << c.what;
+    EXPECT_EQ(store->StopContext(), &check) << c.what;
+    EXPECT_TRUE(store->IsIdle()) << c.what;
+  }
+  store->fnWriteCommitting = nullptr;
+  store->StopStatementsWhen(nullptr);
+  EXPECT_EQ(Sql(path, "SELECT group_concat(ID) FROM (SELECT ID FROM T ORDER BY ID); SELECT COUNT(*) FROM C;"),
+            "1,2,7\n0");
+}
 
 // A long statement ends early, as a failure, once its context asks to stop;
 // without the check, or after it is taken off, it runs to its end.

@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
@@ -32,14 +34,23 @@ void LCocoaListViewManager::adjustColumns(const LVColDynamicGlobal* columns) {
       if (tableColumns[t].identifier.startsWith(prefix)) return static_cast<int>(t);
     return -1;
   };
+  std::vector<std::pair<int, bool>> before;  // each column's minimum width and stretch
+  for (const TableColumn& column : tableColumns) before.emplace_back(column.minWidth, column.stretch);
   for (int i = 0; columns && columns[i].title; ++i) {
     int t = columnOf(columns[i].title);
     if (t < 0) continue;
     tableColumns[t].minWidth = columns[i].width * 8 - 12;
     tableColumns[t].stretch = columns[i].stretch;
   }
+  bool changed = false;
+  for (size_t t = 0; t < tableColumns.size(); ++t)
+    changed = changed || before[t] != std::pair(tableColumns[t].minWidth, tableColumns[t].stretch);
   listView->stretchColumns();
-  reloadAndRestoreSelections();
+  // The reload lays out rows that changed (a fill's queued reload is done
+  // now). A window that adjusts its list at each layout (each step of a
+  // resize) changes nothing the second time: the rows shown already are
+  // not read and measured again for it (a million of them take a second).
+  if (changed || bReloadQueued) reloadAndRestoreSelections();
 }
 
 void LCocoaListViewManager::saveColumnWidths(const char* section) {
@@ -125,7 +136,12 @@ void LCocoaListViewManager::queueMeasuring() {
   if (bMeasureQueued) return;
   bMeasureQueued = true;
   QMetaObject::invokeMethod(
-      this, [this] { measureContent(); }, Qt::QueuedConnection);
+      this,
+      [this] {
+        // Measured already when the list was settled at once (ListSettleNow).
+        if (bMeasureQueued) measureContent();
+      },
+      Qt::QueuedConnection);
 }
 
 void LCocoaListViewManager::measureContent() {

@@ -3,7 +3,9 @@
 #include "toolkit/views/LCocoaListView.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "toolkit/LWindow.h"
 #include "toolkit/views/LCocoaListViewServices.h"
@@ -95,6 +97,28 @@ void ListSetBackgroundImageFile(LNativeView list, const char* path) {
 
 void ListSetDefaultText(LNativeView list, const char* text) {
   if (LCocoaListViewImpl* l = AsList(list)) l->setDefaultText(QString::fromUtf8(text ? text : ""));
+}
+
+void ListSettleNow(LNativeView list, const std::function<bool(size_t done, size_t total)>& progress) {
+  LCocoaListViewManager* m = ListManagerOf(list);
+  if (!m) return;
+  // The reload shows every row and queues their measuring, done here too,
+  // by parts that the progress is told of: the first part's measure stands
+  // for the list's, the others widen it where their texts are wider.
+  m->ReloadAndRestoreSelectionsNow(true);
+  if (!m->bMeasureQueued) return;
+  m->bMeasureQueued = false;
+  constexpr size_t kPart = 1 << 16;
+  const size_t rows = m->rows.Size();
+  for (size_t first = 0; first == 0 || first < rows; first += kPart) {
+    if (progress && !progress(first, rows)) {
+      // Stopped: the whole list is measured at the next turn of the loop.
+      m->queueMeasuring();
+      return;
+    }
+    m->measureContent(first, std::min(rows, first + kPart), first != 0);
+  }
+  if (progress) progress(rows, rows);
 }
 
 void ListReleaseManager(LNativeView list) {

@@ -4,7 +4,9 @@
 // makes an operation do nothing and answer its neutral value. Main thread
 // only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
@@ -47,6 +49,9 @@ void ListSetBackgroundImageFile(LNativeView list, const char* path);
 void ListSetDefaultText(LNativeView list, const char* text);
 // Detaches and ends the list's manager.
 void ListReleaseManager(LNativeView list);
+// Does at once what the list's changes left for the next turn of the event
+// loop (LWindow::SettleListNow).
+void ListSettleNow(LNativeView list, const std::function<bool(size_t done, size_t total)>& progress);
 
 // Rows and cells.
 int ListAddRow(LCocoaListViewManager* manager, const char* const* texts, int count);

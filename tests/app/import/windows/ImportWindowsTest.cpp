@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "app/import/LCSVImport.h"
 #include "app/import/LCSVMatchDialogs.h"
@@ -1273,9 +1274,9 @@ bool IsPartOfFileRead(const std::string& text) {
 
 // What the import's progress windows show while a command runs: each new
 // text of their first line, as "<title>|<text>", seen whenever the
-// import lets events through; and how often the line was painted while it
+// import lets events through; how often the line was painted while it
 // said each text (a long step's window painted while SQLite works, at
-// every check while it lives).
+// every check while it lives), and whether Cancel was offered then.
 class ProgressSeen : public QObject {
  public:
   ProgressSeen() {
@@ -1294,6 +1295,7 @@ class ProgressSeen : public QObject {
   std::string cancelledAt;
   std::vector<std::string> texts;
   std::map<std::string, int> paints;  // "<title>|<text>" to the paints of the line
+  std::set<std::string> paintedWithCancel;  // the texts painted while Cancel could be pressed
   bool reviewShown = false;
 
   // The index of the first text seen after index from that the test
@@ -1324,8 +1326,10 @@ class ProgressSeen : public QObject {
     if (event->type() != QEvent::Paint) return false;
     for (const char* title : kTitles) {
       LWindow* progress = ProgressWindow(title);
-      if (progress && object == Control(progress, kIdProgressStatus1))
-        ++paints[std::string(title) + "|" + Label(progress, kIdProgressStatus1)];
+      if (!progress || object != Control(progress, kIdProgressStatus1)) continue;
+      const std::string seen = std::string(title) + "|" + Label(progress, kIdProgressStatus1);
+      ++paints[seen];
+      if (Control(progress, kCmdCancel)->isEnabled()) paintedWithCancel.insert(seen);
     }
     return false;
   }
@@ -1339,9 +1343,12 @@ constexpr int kLongStatementLines = 30000;
 
 // A long statement's window changes through every phase from the file's
 // choice to the written rows: the file's megabytes read, the transactions
-// read, the steps of the review's building, the rows imported, and each
+// read, the steps of the review's building and of its window's, the rows
+// imported, and each
 // step after the last row, the balances' one painted again while its SQL
-// runs. The book then holds every row.
+// runs and the saving of the data file painted again while the file is
+// written, without Cancel, which the steps after the last row cannot
+// heed. The book then holds every row.
 TEST_F(ImportWindows, ALongImportShowsEveryPhaseMoving) {
   Choose(WriteFile(folder_ + "/long.ofx", LongStatement(kLongStatementLines)));
   int rows = 0;
@@ -1367,9 +1374,10 @@ TEST_F(ImportWindows, ALongImportShowsEveryPhaseMoving) {
         at, [&](const std::string& t) { return t.rfind(reading, 0) == 0 && t.find("transactions read") != t.npos; },
         "the transactions read");
     if (at < seen.texts.size()) ExpectCount(text(seen.texts[at]), kLongStatementLines, "transactions read");
-    for (const char* step : {kReviewStepSorting, kReviewStepMatching, kReviewStepMatchingDates})
+    for (const char* step :
+         {kReviewStepSorting, kReviewStepMatching, kReviewStepMatchingDates, kReviewStepFilling, kReviewStepSettling})
       at = phase(
-          at, [&](const std::string& t) { return t == reading + step; }, step);
+          at, [&](const std::string& t) { return t.rfind(reading + step, 0) == 0; }, step);
     at = phase(
         at, [&](const std::string& t) { return t.rfind(importing, 0) == 0 && t.find(" of ") != t.npos; },
         "the rows imported");
@@ -1378,7 +1386,10 @@ TEST_F(ImportWindows, ALongImportShowsEveryPhaseMoving) {
       at = phase(
           at, [&](const std::string& t) { return t == importing + step; }, step);
     // Said and painted as the step begins, then painted while it runs.
-    EXPECT_GT(seen.paints[importing + kImportStepBalances], 2);
+    for (const char* step : {kImportStepBalances, kImportStepSaving}) {
+      EXPECT_GT(seen.paints[importing + step], 2) << step;
+      EXPECT_FALSE(seen.paintedWithCancel.count(importing + step)) << step;
+    }
   }
   EXPECT_EQ(rows, kLongStatementLines);
   EXPECT_EQ(
@@ -1390,7 +1401,8 @@ TEST_F(ImportWindows, ALongImportShowsEveryPhaseMoving) {
 
 // Cancel in each phase of a long statement's import leaves the book as it
 // was, without a word: while the file is read, while its transactions are
-// read, at each step of the review's building (the review never shows),
+// read, at each step of the review's building and of its window's (the
+// review never shows),
 // and while the rows are imported (one write rolled back; the review stays
 // open).
 TEST_F(ImportWindows, CancelInEachPhaseOfALongImportChangesNothing) {
@@ -1407,6 +1419,8 @@ TEST_F(ImportWindows, CancelInEachPhaseOfALongImportChangesNothing) {
       {[&](const std::string& t) { return t == reading + kReviewStepSorting; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepMatching; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepMatchingDates; }, false},
+      {[&](const std::string& t) { return t == reading + kReviewStepFilling; }, false},
+      {[&](const std::string& t) { return t.rfind(reading + kReviewStepSettling, 0) == 0; }, false},
       {[](const std::string& t) { return t.rfind("Importing Transactions|", 0) == 0 && t.find(" of ") != t.npos; },
        true},
   };
