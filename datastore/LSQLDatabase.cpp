@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <system_error>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -669,11 +670,17 @@ bool LSQLWriteTransaction::CommitWhileWaiting(const std::function<void()>& waiti
   std::function<void()> committing = std::move(pStore->fnWriteCommitting);
   std::atomic<bool> hookCalled{false};
   pStore->fnWriteCommitting = [&hookCalled] { hookCalled = true; };
-  std::future<bool> writer = std::async(std::launch::async, [store = pStore] { return store->ExecKept("COMMIT"); });
-  if (waiting) waiting();
-  while (writer.wait_for(every) != std::future_status::ready)
+  bool committed = false;
+  try {
+    std::future<bool> writer = std::async(std::launch::async, [store = pStore] { return store->ExecKept("COMMIT"); });
     if (waiting) waiting();
-  const bool committed = writer.get();
+    while (writer.wait_for(every) != std::future_status::ready)
+      if (waiting) waiting();
+    committed = writer.get();
+  } catch (const std::system_error&) {
+    // No thread could be started: the commit is made here, unpainted.
+    committed = pStore->ExecKept("COMMIT");
+  }
   pStore->fnWriteCommitting = std::move(committing);
   pStore->StopStatementsWhen(stopContext);
   if (hookCalled && pStore->fnWriteCommitting) pStore->fnWriteCommitting();
