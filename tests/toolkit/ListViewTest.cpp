@@ -187,6 +187,23 @@ TEST(ListView, AFillIsDrawnOnceWithItsBoxesAndItsEnd) {
   f.view->viewport()->removeEventFilter(&count);
 }
 
+// An empty list filled with more rows than it shows (as a report's list
+// when its figures come) is drawn once: the rows' height taken from the
+// first row and the columns shared again for the scroll bar that came are
+// drawn with that paint, not a turn of the event loop after it.
+TEST(ListView, AFirstFillIsDrawnOnceWithTheScrollBarItBrings) {
+  ListFixture f;
+  ProcessEvents();
+  ASSERT_FALSE(f.view->verticalScrollBar()->isVisible());
+  PaintCount count;
+  f.view->viewport()->installEventFilter(&count);
+  for (int i = 0; i < 60; ++i) f.w->AddListRow(kList, "d", std::to_string(i).c_str(), "1", nullptr);
+  ProcessEvents();
+  f.view->viewport()->removeEventFilter(&count);
+  EXPECT_TRUE(f.view->verticalScrollBar()->isVisible());
+  EXPECT_EQ(count.paints, 1);
+}
+
 // The area of a widget that its paints covered.
 struct PaintedArea : QObject {
   QRegion area;
