@@ -187,6 +187,62 @@ TEST(ListView, AFillIsDrawnOnceWithItsBoxesAndItsEnd) {
   f.view->viewport()->removeEventFilter(&count);
 }
 
+// An empty list filled with more rows than it shows (as a report's list
+// when its figures come) is drawn once: the rows' height taken from the
+// first row and the columns shared again for the scroll bar that came are
+// drawn with that paint, not a turn of the event loop after it.
+TEST(ListView, AFirstFillIsDrawnOnceWithTheScrollBarItBrings) {
+  ListFixture f;
+  ProcessEvents();
+  ASSERT_FALSE(f.view->verticalScrollBar()->isVisible());
+  PaintCount count;
+  f.view->viewport()->installEventFilter(&count);
+  for (int i = 0; i < 60; ++i) f.w->AddListRow(kList, "d", std::to_string(i).c_str(), "1", nullptr);
+  ProcessEvents();
+  f.view->viewport()->removeEventFilter(&count);
+  EXPECT_TRUE(f.view->verticalScrollBar()->isVisible());
+  EXPECT_EQ(count.paints, 1);
+}
+
+// The area of a widget that its paints covered.
+struct PaintedArea : QObject {
+  QRegion area;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) area += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+// A list taking or losing the focus, or its window the key (a register
+// when a dialog over it closes), draws again only its selected rows and
+// its current row, which show the focus; the other rows stay as drawn.
+TEST(ListView, AChangeOfFocusDrawsOnlyTheRowsThatShowIt) {
+  ListFixture f;
+  for (int i = 0; i < 30; ++i) f.w->AddListRow(kList, "d", std::to_string(i).c_str(), "1", nullptr);
+  f.Select({2, 3});
+  ProcessEvents();
+  const int width = f.view->viewport()->width();
+  const QRect selected(0, f.view->rowViewportPosition(2), width, 2 * f.view->QTableView::rowHeight(2));
+  const QRect other(0, f.view->rowViewportPosition(8), width, f.view->QTableView::rowHeight(8));
+  ASSERT_TRUE(f.view->viewport()->rect().contains(other));
+  const QEvent::Type changes[] = {QEvent::FocusIn, QEvent::FocusOut, QEvent::WindowActivate, QEvent::WindowDeactivate};
+  for (const QEvent::Type type : changes) {
+    PaintedArea painted;
+    f.view->viewport()->installEventFilter(&painted);
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+      QFocusEvent change(type, Qt::ActiveWindowFocusReason);
+      QCoreApplication::sendEvent(f.view, &change);
+    } else {
+      QEvent change(type);
+      QCoreApplication::sendEvent(f.view->viewport(), &change);
+    }
+    ProcessEvents();
+    f.view->viewport()->removeEventFilter(&painted);
+    EXPECT_TRUE(painted.area.contains(selected)) << type;
+    EXPECT_FALSE(painted.area.intersects(other)) << type;
+  }
+}
+
 // Filling the list again with other rows draws the vertical scroll bar,
 // whose range changed, but not the horizontal one, which did not change;
 // both are drawn again when the list changes size.

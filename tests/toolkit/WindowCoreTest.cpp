@@ -282,6 +282,29 @@ TEST(WindowCore, AnExposedPartOfAWindowInViewDrawsNothingAgain) {
   text->removeEventFilter(&counter);
 }
 
+// A window taking the key or losing it draws again only what shows the key
+// (the status bar, here a text in its place); its other controls, drawn
+// alike in an active and an inactive window, are not drawn again.
+TEST(WindowCore, TakingOrLosingTheKeyDrawsOnlyTheStatusBarAgain) {
+  ShownWindow shown;
+  LWindow& w = shown.w;
+  auto* text = static_cast<QWidget*>(w.AddStaticText(1, "Balance", nullptr, 10, 10, 120, 20));
+  auto* bar = static_cast<QWidget*>(w.AddStaticText(kIdStatusBar, "Ready", nullptr, 10, 250, 300, 20));
+  ProcessEvents();
+  for (const QEvent::Type type : {QEvent::WindowActivate, QEvent::WindowDeactivate}) {
+    PaintCounter textPaints, barPaints;
+    text->installEventFilter(&textPaints);
+    bar->installEventFilter(&barPaints);
+    QEvent change(type);
+    QCoreApplication::sendEvent(w.hWindow, &change);
+    ProcessEvents();
+    EXPECT_EQ(textPaints.paints, 0) << type;
+    EXPECT_GE(barPaints.paints, 1) << type;
+    text->removeEventFilter(&textPaints);
+    bar->removeEventFilter(&barPaints);
+  }
+}
+
 TEST(WindowCore, DeletingTheWindowObjectDetachesItsControls) {
   auto w = std::make_unique<LDialog>();
   w->CreateNativeWindow(200, 100, kWindowStyleTitled, false, nullptr);

@@ -267,12 +267,25 @@ void LMacWindowManager::windowWillClose() {
   applyTahoeMouseEventWorkaroundIfNeeded();
 }
 
+namespace {
+
+// Draws again what of a window shows whether it has the key: the status
+// bar's top line (drawn as the window's enabled state, which follows the
+// key). The controls follow it themselves: the toolkit repaints each one
+// whose colours differ between an active and an inactive window, so the
+// rest of the window (a register of many rows) is not drawn again.
+void RedrawKeyStateParts(LWindow* window) {
+  if (LNativeView bar = window->hView ? FindControlById(window->hView, kIdStatusBar) : nullptr) RedrawView(bar);
+}
+
+}  // namespace
+
 void LMacWindowManager::windowDidBecomeKey() {
   if (!pWindow) return;
   pWindow->HideBubbleTip(&pWindow->bubbleTip);
   if (pWindow && pWindow->bShown) {
     pWindow->OnUpdateControls();
-    if (pWindow) pWindow->Invalidate();
+    if (pWindow) RedrawKeyStateParts(pWindow);
   }
   if (pWindow) pWindow->OnActivate();
 }
@@ -282,7 +295,7 @@ void LMacWindowManager::windowDidResignKey() {
     pWindow->HideBubbleTip(&pWindow->bubbleTip);
     if (pWindow && pWindow->bShown && !(hWindow && hWindow->isMiniaturized())) {
       pWindow->OnUpdateControls();
-      if (pWindow) pWindow->Invalidate();
+      if (pWindow) RedrawKeyStateParts(pWindow);
     }
     if (pWindow) pWindow->OnDeactivate();
   }

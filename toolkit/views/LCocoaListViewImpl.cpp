@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionHeader>
@@ -267,8 +269,24 @@ void LCocoaListViewImpl::stretchColumns() {
     if (total > room)
       for (size_t i = trailing; i < sharers.size(); ++i) widths[i] = std::max(widths[i], sharers[i].need);
   }
-  for (size_t i = 0; i < sharers.size(); ++i)
-    if (h->sectionSize(sharers[i].section) != widths[i]) h->resizeSection(sharers[i].section, widths[i]);
+  // As for the rows' height (takeFirstRowHeight): the table view is not
+  // told of the new widths; the rows are drawn with the next paint, and
+  // the scroll bars are set for the new widths a turn later, once the
+  // resize that called this is done (a list at its last row keeps it).
+  bool resized = false;
+  {
+    const QSignalBlocker quiet(h);
+    for (size_t i = 0; i < sharers.size(); ++i) {
+      if (h->sectionSize(sharers[i].section) == widths[i]) continue;
+      h->resizeSection(sharers[i].section, widths[i]);
+      resized = true;
+    }
+  }
+  if (resized) {
+    viewport()->update();
+    QMetaObject::invokeMethod(
+        this, [this] { updateGeometries(); }, Qt::QueuedConnection);
+  }
   bStretching = false;
 }
 
@@ -470,7 +488,16 @@ bool LCocoaListViewImpl::takeFirstRowHeight() {
   const int height = firstRowHeight();
   QHeaderView* rows = verticalHeader();
   if (height <= 0 || rows->defaultSectionSize() == height) return false;
-  rows->setDefaultSectionSize(height);
+  {
+    // The table view answers each row's new height a turn of the event
+    // loop later (a timer), which would draw the rows a second time after
+    // the paint that already shows them: it is not told, and the rows are
+    // laid out now and drawn with the next paint.
+    const QSignalBlocker quiet(rows);
+    rows->setDefaultSectionSize(height);
+  }
+  updateGeometries();
+  viewport()->update();
   return true;
 }
 

@@ -314,9 +314,75 @@ QItemSelectionModel::SelectionFlags LCocoaOutlineViewBase<QtView>::selectionComm
 
 template <class QtView>
 void LCocoaOutlineViewBase<QtView>::focusInEvent(QFocusEvent* event) {
-  QtView::focusInEvent(event);
+  redrawFocusRowsOnly([&] { QtView::focusInEvent(event); });
   dropCurrentWithoutSelection();
   reportFocus();
+}
+
+template <class QtView>
+void LCocoaOutlineViewBase<QtView>::focusOutEvent(QFocusEvent* event) {
+  redrawFocusRowsOnly([&] { QtView::focusOutEvent(event); });
+}
+
+template <class QtView>
+bool LCocoaOutlineViewBase<QtView>::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
+    return QtView::viewportEvent(event);
+  bool handled = false;
+  redrawFocusRowsOnly([&] { handled = QtView::viewportEvent(event); });
+  return handled;
+}
+
+template <class QtView>
+void LCocoaOutlineViewBase<QtView>::redrawFocusRowsOnly(const std::function<void()>& change) {
+  QWidget* rows = this->viewport();
+  const bool viewOff = this->testAttribute(Qt::WA_UpdatesDisabled);
+  const bool rowsOff = rows->testAttribute(Qt::WA_UpdatesDisabled);
+  // Held as setUpdatesEnabled holds it, without the whole repaint that
+  // turning it on again asks for.
+  this->setAttribute(Qt::WA_UpdatesDisabled, true);
+  rows->setAttribute(Qt::WA_UpdatesDisabled, true);
+  change();
+  rows->setAttribute(Qt::WA_UpdatesDisabled, rowsOff);
+  this->setAttribute(Qt::WA_UpdatesDisabled, viewOff);
+  if (!viewOff) this->update(QRegion(this->rect()).subtracted(rows->geometry()));
+  if (rowsOff) return;
+  const QRect shown = rows->rect();
+  QRegion marked;
+  bool whole = false;
+  // The rows from first to last (siblings), the whole width; a row of a
+  // tree not laid out (under a closed row) draws the whole view again.
+  auto mark = [&](const QModelIndex& first, const QModelIndex& last) {
+    if (!first.isValid() || !last.isValid()) return;
+    int top = 0, bottom = 0;
+    if constexpr (std::is_same_v<QtView, QTableView>) {
+      top = this->rowViewportPosition(first.row());
+      bottom = this->rowViewportPosition(last.row()) + this->QtView::rowHeight(last.row());
+    } else {
+      const QRect from = this->visualRect(first.siblingAtColumn(0)), to = this->visualRect(last.siblingAtColumn(0));
+      if (from.isEmpty() || to.isEmpty()) {
+        whole = true;
+        return;
+      }
+      top = from.top();
+      bottom = to.bottom() + 1;
+    }
+    const QRect band = QRect(shown.left(), top, shown.width(), bottom - top).intersected(shown);
+    if (!band.isEmpty()) marked += band;
+  };
+  if (const QItemSelectionModel* selection = this->selectionModel()) {
+    for (const QItemSelectionRange& range : selection->selection()) {
+      const QAbstractItemModel* m = range.model();
+      mark(m->index(range.top(), 0, range.parent()), m->index(range.bottom(), 0, range.parent()));
+    }
+  }
+  const QModelIndex current = this->currentIndex();
+  mark(current, current);
+  if (whole) {
+    rows->update();
+  } else if (!marked.isEmpty()) {
+    rows->update(marked);
+  }
 }
 
 template <class QtView>

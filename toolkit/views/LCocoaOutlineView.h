@@ -240,6 +240,10 @@ class LCocoaOutlineViewBase : public QtView, public LCocoaOutlineViewCore {
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event = nullptr) const override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  // The window's taking or losing the key, which the Qt view answers by
+  // drawing the whole view again, draws only what shows it.
+  bool viewportEvent(QEvent* event) override;
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
   // Lays out the header and scroll bars as the Qt view does, without
   // drawing the scroll bars again when they neither moved nor changed: the
@@ -247,6 +251,14 @@ class LCocoaOutlineViewBase : public QtView, public LCocoaOutlineViewCore {
   // (each reload of the rows), which would repaint both each time.
   void updateGeometries() override;
   bool event(QEvent* event) override;
+
+ private:
+  // Runs the Qt view's handling of a change of the focus or of the key,
+  // which draws the whole view again, with drawing held; then draws again
+  // only what shows the focus: the selected rows, the current row and the
+  // frame around the rows (a register of many rows is not drawn whole when
+  // its window takes the focus back from a dialog).
+  void redrawFocusRowsOnly(const std::function<void()>& change);
 };
 
 extern template class LCocoaOutlineViewBase<QTreeView>;
