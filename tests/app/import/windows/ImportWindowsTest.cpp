@@ -1294,7 +1294,7 @@ class ProgressSeen : public QObject {
   std::function<bool(const std::string& titleAndText)> cancelWhen;
   std::string cancelledAt;
   std::vector<std::string> texts;
-  std::map<std::string, int> paints;  // "<title>|<text>" to the paints of the line
+  std::map<std::string, int> paints;        // "<title>|<text>" to the paints of the line
   std::set<std::string> paintedWithCancel;  // the texts painted while Cancel could be pressed
   bool reviewShown = false;
 
