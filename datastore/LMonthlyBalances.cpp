@@ -315,6 +315,14 @@ struct MonthWalk {
   int64_t nReconciled = 0;
 };
 
+// What a walk reads of each row, and the rows of its range (?1 the account,
+// ?2 the first date, ?3 the end, included or, when `endExcluded`, not).
+constexpr const char* kWalkColumns = "SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions";
+const char* WalkRange(bool endExcluded) {
+  return endExcluded ? "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate < DATE(?3) AND Deleted = 0"
+                     : "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate <= DATE(?3) AND Deleted = 0";
+}
+
 // The same walk as WalkMonths over a range that is a large part of the
 // table, its rows read in the order they are stored and summed by month,
 // then the months taken in order. The sums wrap as the walk's do, so their
@@ -325,15 +333,8 @@ struct MonthWalk {
 std::optional<bool> WalkMonthsInStoredOrder(LDataStore* store, int account, bool asset, const char* start,
                                             const char* end, bool endExcluded, MonthWalk* walk) {
   if (!IsShareOfTransactions(store, account, start, end, kStoredOrderReadParts)) return std::nullopt;
-  const char* const range = endExcluded ? "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate < "
-                                          "DATE(?3) AND Deleted = 0"
-                                        : "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate <= "
-                                          "DATE(?3) AND Deleted = 0";
   std::map<int, MonthSums> months;
-  LSQLStatement rows(
-      store,
-      StringPrintf("SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions NOT INDEXED WHERE %s", range)
-          .c_str());
+  LSQLStatement rows(store, StringPrintf("%s NOT INDEXED WHERE %s", kWalkColumns, WalkRange(endExcluded)).c_str());
   rows.BindInt64(1, account);
   rows.BindText(2, start);
   rows.BindText(3, end);
@@ -372,12 +373,8 @@ bool WalkMonths(LDataStore* store, int account, bool asset, const char* start, c
   if (const std::optional<bool> walked = WalkMonthsInStoredOrder(store, account, asset, start, end, endExcluded, walk))
     return *walked;
   // Date order is all the walk needs: rows of one date fall in one month.
-  LSQLStatement rows(store, endExcluded ? "SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions WHERE "
-                                          "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate < "
-                                          "DATE(?3) AND Deleted = 0 ORDER BY TransactionDate"
-                                        : "SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions WHERE "
-                                          "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate <= "
-                                          "DATE(?3) AND Deleted = 0 ORDER BY TransactionDate");
+  LSQLStatement rows(
+      store, StringPrintf("%s WHERE %s ORDER BY TransactionDate", kWalkColumns, WalkRange(endExcluded)).c_str());
   rows.BindInt64(1, account);
   rows.BindText(2, start);
   rows.BindText(3, end);

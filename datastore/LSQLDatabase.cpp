@@ -652,7 +652,11 @@ LSQLWriteTransaction::~LSQLWriteTransaction() {
 
 bool LSQLWriteTransaction::Commit() {
   if (!bActive) return false;
-  if (pStore->ExecKept(bNested ? "RELEASE pw_write" : "COMMIT")) {
+  return Ended(pStore->ExecKept(bNested ? "RELEASE pw_write" : "COMMIT"));
+}
+
+bool LSQLWriteTransaction::Ended(bool committed) {
+  if (committed) {
     bActive = false;
     return true;
   }
@@ -684,12 +688,7 @@ bool LSQLWriteTransaction::CommitWhileWaiting(const std::function<void()>& waiti
   pStore->fnWriteCommitting = std::move(committing);
   pStore->StopStatementsWhen(stopContext);
   if (hookCalled && pStore->fnWriteCommitting) pStore->fnWriteCommitting();
-  if (committed) {
-    bActive = false;
-    return true;
-  }
-  Rollback();
-  return false;
+  return Ended(committed);
 }
 
 void LSQLWriteTransaction::Rollback() {

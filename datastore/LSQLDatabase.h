@@ -411,6 +411,8 @@ class LSQLWriteTransaction {
   bool CommitWhileWaiting(const std::function<void()>& waiting, std::chrono::milliseconds every);
 
  private:
+  // The end of a commit that succeeded or not: kept, or everything undone.
+  bool Ended(bool committed);
   void Rollback();
 
   LAppSQLDatabase* pStore;
