@@ -168,8 +168,9 @@ TEST_F(Models, RowsOfADayStoredOutOfKeyOrderShowByKey) {
   std::string shown;
   for (int row = 0; row < lines.RowCount(); ++row)
     shown += std::to_string(lines.Row(row).nKey) + " " + std::to_string(lines.Row(row).nBalance) + "; ";
-  // Before the day: 100,000 less the 9 March row's 10.
-  EXPECT_EQ(shown, "940 99990; 960 98490; 960 95990; 980 95690; 990 100690; ");
+  // Before the day: 100,000 less the 9 March row's 10; the void 940, then
+  // 960's lines as they are stored.
+  EXPECT_EQ(shown, "940 99990; 960 97490; 960 95990; 980 95690; 990 100690; ");
 }
 
 // The register reads its rows through the map of the book's file: the
