@@ -76,6 +76,21 @@ void LTransactionStoredOrderCursor::Next() {
   bHasRow = query.nColumns != 0;
 }
 
+LTransactionDateOrderCursor::LTransactionDateOrderCursor(LDataStore* store, int account, const char* from,
+                                                         const char* to) {
+  query.Execute(store, StringPrintf("SELECT %s FROM Transactions WHERE Account = %d AND TransactionDate >= "
+                                    "DATE('%Q') AND TransactionDate <= DATE('%Q') AND Deleted = 0 "
+                                    "ORDER BY TransactionDate, rowid",
+                                    TransactionColumnList(), account, from, to)
+                           .c_str());
+  bHasRow = query.nColumns != 0;
+}
+
+void LTransactionDateOrderCursor::Next() {
+  query.Next();
+  bHasRow = query.nColumns != 0;
+}
+
 bool IsMostOfTransactions(LDataStore* store, int account, const char* from, const char* to) {
   return IsShareOfTransactions(store, account, from, to, 2);
 }

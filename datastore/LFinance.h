@@ -93,6 +93,21 @@ class LTransactionStoredOrderCursor {
   void Next();
 };
 
+// The same rows as LTransactionRangeCursor of one account, by date, but the
+// rows of one day in the order they are stored (rowid), not by key: the
+// order the index of dates holds them in, so that the statement hands out
+// each row as it finds it instead of sorting the whole range by date and
+// key before its first row. For a reader that orders each day's rows by
+// key itself.
+class LTransactionDateOrderCursor {
+ public:
+  bool bHasRow = false;
+  LSQLQuery query;
+
+  LTransactionDateOrderCursor(LDataStore* store, int account, const char* from, const char* to);
+  void Next();
+};
+
 // Whether the live transactions of the account dated from `from` to `to`
 // are at least half of the table's rows, counted through the index of
 // dates no further than that half: the range a walk in stored order

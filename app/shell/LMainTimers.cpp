@@ -12,6 +12,7 @@
 #include "app/settings/LPasswordDialogs.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LFirstRunSetup.h"
+#include "app/shell/LSidePanel.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LPreferences.h"
 #include "toolkit/LMessageBox.h"
@@ -27,7 +28,8 @@ constexpr int kTimerBookWritten = 6;  // a writing window wrote the book (fnFoll
 // Each commit sets the timer anew: the writes of a run (an import's rows)
 // are followed once, when they pause this long.
 constexpr int kFollowWritesDelay = 100;
-constexpr int kTimerRegisterRead = 7;  // the register's rest is read after the first paint
+constexpr int kTimerRegisterRead = 7;       // the register's rest is read after the first paint
+constexpr int kTimerAccountPreference = 9;  // the chosen account is written after the paint
 // The message boxes' pictures are made a while after the start, when the
 // window has shown the book and waits for the user.
 constexpr int kTimerAlertPictures = 8;
@@ -69,6 +71,17 @@ void LMainTimers::QueueRegisterReading() { clock.SetTimer(kTimerRegisterRead, 0)
 
 void LMainTimers::NoteBookWritten() { clock.SetTimer(kTimerBookWritten, kFollowWritesDelay); }
 
+void LMainTimers::QueueAccountPreference(int key) {
+  nPendingAccount = key;
+  clock.SetTimer(kTimerAccountPreference, 0);
+}
+
+void LMainTimers::WritePendingAccountPreference() {
+  if (nPendingAccount < 0) return;
+  SetProfileInt("Settings", kAccountPreference, nPendingAccount);
+  nPendingAccount = -1;
+}
+
 void LMainTimers::OnTimer(int id) {
   switch (id) {
     case kTimerFirstRun:
@@ -96,6 +109,9 @@ void LMainTimers::OnTimer(int id) {
       return;
     case kTimerAlertPictures:
       PrepareAlertPictures();
+      return;
+    case kTimerAccountPreference:
+      WritePendingAccountPreference();
       return;
     default:
       return;

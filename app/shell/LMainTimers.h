@@ -56,6 +56,13 @@ class LMainTimers {
   void QueueRegisterReading();
   // Has fnFollowBookWrites run once the writes pause.
   void NoteBookWritten();
+  // Remembers the chosen account in the preferences once the register is
+  // painted (a timer of no delay): the write flushes the preferences file
+  // to the disk, which the click need not wait for. Choices made before it
+  // fires are written once, the last.
+  void QueueAccountPreference(int key);
+  // Writes a chosen account that its timer has not written yet.
+  void WritePendingAccountPreference();
   // The login; on success the month cache made whole, the due schedules
   // posted and the book shown, otherwise the program quits.
   void RunLogin();
@@ -63,6 +70,7 @@ class LMainTimers {
   void RunFirstRunStart();
 
   bool bLoginPending = false;  // a password guards the data and no login has succeeded yet
+  int nPendingAccount = -1;    // the chosen account not yet written to the preferences; -1: none
 
  private:
   LMainWindow& window;      // the main window the timers run for

@@ -70,7 +70,8 @@ namespace {
 // digits, which orders them as their texts do, beside the key and the row:
 // 16 bytes a row read in turn, where comparing the texts reads each row's
 // date from all over the texts. The rows are then moved into that order in
-// place. Any other date has the rows sorted by their texts.
+// place. Any other date has the rows sorted by their texts. Rows of one
+// transaction (its split lines) keep their order.
 void SortByDateAndKey(std::vector<LRegisterRow>& rows, const LRowTexts& texts) {
   struct Keyed {
     uint32_t nDate;  // YYYYMMDD
@@ -92,14 +93,16 @@ void SortByDateAndKey(std::vector<LRegisterRow>& rows, const LRowTexts& texts) {
   }
   if (keyed.size() != rows.size()) {
     std::vector<Keyed>().swap(keyed);
-    std::sort(rows.begin(), rows.end(), [&texts](const LRegisterRow& a, const LRegisterRow& b) {
+    std::stable_sort(rows.begin(), rows.end(), [&texts](const LRegisterRow& a, const LRegisterRow& b) {
       const int date = std::strcmp(texts.Get(a.nDate), texts.Get(b.nDate));
       return date != 0 ? date < 0 : a.nKey < b.nKey;
     });
     return;
   }
-  std::sort(keyed.begin(), keyed.end(),
-            [](const Keyed& a, const Keyed& b) { return a.nDate != b.nDate ? a.nDate < b.nDate : a.nKey < b.nKey; });
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.nDate != b.nDate) return a.nDate < b.nDate;
+    return a.nKey != b.nKey ? a.nKey < b.nKey : a.nRow < b.nRow;
+  });
   // Each cycle of the order moves its rows one place along it.
   for (size_t start = 0; start < keyed.size(); ++start) {
     if (keyed[start].nRow == start) continue;
@@ -266,16 +269,30 @@ bool LRegisterModel::LoadFrom(LDataStore* store, int account, const char* from, 
     SortByDateAndKey(arrRows, texts);
     if (!arrRows.empty()) ReadOpeningBalance(store, arrRows.front().nAmount);
   } else {
-    // A missing account reads an empty cursor.
-    LTransactionRangeCursor rows(store, account > 0 ? account : -1, from, to, true);
+    // By date, each day's rows as the index of dates holds them; then each
+    // day's rows by key. A missing account reads an empty cursor.
+    LTransactionDateOrderCursor rows(store, account > 0 ? account : -1, from, to);
+    // The first transaction by date and key and its amount as stored.
+    bool found = false;
+    size_t firstAt = 0;
+    int64_t firstAmount = 0;
     for (; rows.bHasRow; rows.Next()) {
-      const bool first = arrRows.empty();
+      const size_t at = arrRows.size();
       const int64_t amount = reader.Append(rows.query, arrRows);
-      // The balance before the first row comes from the book's balance
-      // after its transaction; the others follow from it.
-      if (first && !arrRows.empty()) ReadOpeningBalance(store, amount);
+      if (arrRows.size() == at) continue;
+      const LRegisterRow& row = arrRows[at];
+      const int date = found ? std::strcmp(texts.Get(row.nDate), texts.Get(arrRows[firstAt].nDate)) : -1;
+      if (date < 0 || (date == 0 && row.nKey < arrRows[firstAt].nKey)) {
+        found = true;
+        firstAt = at;
+        firstAmount = amount;
+      }
     }
     read = !rows.query.Failed();
+    SortByDateAndKey(arrRows, texts);
+    // The balance before the first row comes from the book's balance after
+    // its transaction; the others follow from it.
+    if (found) ReadOpeningBalance(store, firstAmount);
   }
   ComputeBalances(0);
   IndexKeys();

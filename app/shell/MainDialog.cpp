@@ -114,6 +114,7 @@ MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
 }
 
 MainDialog::~MainDialog() {
+  timers.WritePendingAccountPreference();
   if (profile.pStore) profile.pStore->fnWriteCommitting = nullptr;
   if (hView) Destroy();
   CloseKeptReportConnection();
@@ -205,6 +206,8 @@ void MainDialog::ShowErrorMessage(const char* text) {
 void MainDialog::OnDestroy() {
   registerController.Cancel();
   explorerBar.SaveStateAndClose();
+  // The account chosen last comes back at the next start.
+  timers.WritePendingAccountPreference();
   KillAllTimers();
   DetachWindow(this);
   statusBar.painter.Detach();
@@ -378,7 +381,7 @@ void MainDialog::OnAccountChanged() {
   DeleteAllListRows(kIdRegister);
   SetAmountColumnTitles(this, kIdRegister, kRegisterColumnPayment, kRegisterColumnDeposit, account->bAsset);
   SetCurrentAccount(key);
-  SetProfileInt("Settings", kAccountPreference, key);
+  timers.QueueAccountPreference(key);
   RefreshTransactionList();
   RefreshAccountsPanel();
   UpdateLastReconciledText();

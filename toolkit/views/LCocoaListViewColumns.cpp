@@ -178,13 +178,20 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
   };
   const size_t columns = arrColumnIDs.size();
   std::vector<std::array<Text, kMeasured>> longest(columns);
+  // Only the columns shown and not hidden keys take a width from their
+  // texts: the others' texts are not made.
+  std::vector<char> measured(columns);
+  for (size_t column = 0; column < columns; ++column) {
+    const int t = tableColumnOfData(static_cast<int>(column));
+    measured[column] = t >= 0 && !tableColumns[t].key;
+  }
   end = std::min(end, rows.Size());
   LListCellSource* source = rows.Source();
   for (size_t position = first; position < end; ++position) {
     const uint32_t record = rows.RecordAt(position);
     if (record == LListRowStore::kNoRecord || (source && !source->ListRowHasTexts(record))) continue;
     for (size_t column = 0; column < columns; ++column) {
-      if (!rows.HasCell(record, column)) continue;
+      if (!measured[column] || !rows.HasCell(record, column)) continue;
       size_t length = 0;
       const char* text = rows.Text(record, column, &length);
       if (length == 0) continue;

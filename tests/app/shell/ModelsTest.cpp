@@ -133,6 +133,46 @@ TEST_F(Models, MostOfTheTableReadInStoredOrderKeepsDatesKeysAndBalances) {
   EXPECT_EQ(Balances(model), ExpectedBalances(1, "2026-01-01", "2026-12-31"));
 }
 
+// A register of a small share of the table comes by date from the index,
+// each day's rows in the order they are stored; they show by key all the
+// same, a split transaction's lines in their order, and the balance before
+// the first row is that of the first transaction by key, not the first
+// stored.
+TEST_F(Models, RowsOfADayStoredOutOfKeyOrderShowByKey) {
+  const std::string food = AddCategory("Food", 0, false);
+  Query(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void, TransactionType) "
+      "SELECT 2000 + i, 3, -i, '2026-05-01', 0, 0, 1 FROM n; "
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void, TransactionType, "
+      "SplitTransaction) VALUES (980, 1, -300, '2026-03-10', 0, 0, 1, 0), (960, 1, -4000, '2026-03-10', 0, 0, 1, 1), "
+      "(990, 1, 5000, '2026-03-10', 0, 0, 0, 0), (940, 1, -200, '2026-03-10', 0, 1, 1, 0), "
+      "(970, 1, -50, '2026-03-11', 0, 0, 1, 0), (930, 1, 70, '2026-03-11', 0, 0, 0, 0), "
+      "(950, 1, -10, '2026-03-09', 0, 0, 1, 0); "
+      "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
+      "(3, 960, -2500, " +
+      food + ", 'second', 0), (1, 960, -1500, " + food + ", 'first', 0)");
+  Rebuild();
+  ASSERT_FALSE(IsShareOfTransactions(store(), 1, "2026-01-01", "2026-12-31", 2));
+  const struct {
+    const char* from;
+    const char* to;
+  } kPeriods[] = {{"2026-01-01", "2026-12-31"}, {"2026-03-10", "2026-12-31"}, {"2026-03-11", "2026-03-11"}};
+  for (const auto& period : kPeriods) {
+    LRegisterModel model(&profile_);
+    ASSERT_TRUE(model.Load(1, period.from, period.to, false));
+    EXPECT_EQ(Balances(model), ExpectedBalances(1, period.from, period.to)) << period.from;
+  }
+  LRegisterModel lines(&profile_);
+  ASSERT_TRUE(lines.Load(1, "2026-03-10", "2026-03-10", true));
+  std::string shown;
+  for (int row = 0; row < lines.RowCount(); ++row)
+    shown += std::to_string(lines.Row(row).nKey) + " " + std::to_string(lines.Row(row).nBalance) + "; ";
+  // Before the day: 100,000 less the 9 March row's 10; the void 940, then
+  // 960's lines as they are stored.
+  EXPECT_EQ(shown, "940 99990; 960 97490; 960 95990; 980 95690; 990 100690; ");
+}
+
 // The register reads its rows through the map of the book's file: the
 // first register of a new connection (the start's) takes no page from the
 // file into the connection's cache, no more than the switch to another

@@ -37,6 +37,7 @@
 #include "app/settings/LPasswordDialogs.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LFindMatch.h"
+#include "app/shell/LSidePanel.h"
 #include "toolkit/frame/LCocoaToolbarImpl.h"
 #include "app/shell/MainDialog.h"
 #include "app/transactions/LTransactionRules.h"
@@ -1057,6 +1058,26 @@ TEST_F(RegisterTest, PeriodSelectorSetsThePickers) {
   char monthAgo[kShortTextSize];
   FormatDate(AddMonths(&now, -1), monthAgo);
   EXPECT_EQ(pickers(), std::string(monthAgo) + " " + today);
+}
+
+// The account chosen last comes back at the next start: written to the
+// preferences once the event loop turns after the click, or when the
+// window closes before it has.
+TEST_F(RegisterTest, TheAccountChosenLastComesBackAtTheNextStart) {
+  Open();
+  const struct {
+    int account;
+    bool loopTurns;  // the event loop turns before the window closes
+  } kChoices[] = {{3, false}, {2010, true}, {1, true}, {brokerage_, false}};
+  for (const auto& choice : kChoices) {
+    SelectAccount(choice.account);
+    ASSERT_EQ(main_->AccountID(), choice.account);
+    if (choice.loopTurns) {
+      QApplication::processEvents();
+      EXPECT_EQ(GetProfileInt("Settings", kAccountPreference, 0), choice.account);
+    }
+    EXPECT_EQ(Open()->AccountID(), choice.account);
+  }
 }
 
 TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
