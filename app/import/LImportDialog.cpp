@@ -320,16 +320,19 @@ bool LImportDialog::ReadStatement(LNativeView parentView) {
   LProgressDialogWithParent& progress = readingProgress.emplace(kReadingStatementTitle, nullptr);
   progress.Show(parentView);
   // The window says each step of the review's building as it begins, and
-  // its Cancel ends the review after the step. The transactions read are
-  // counted, then the rows of each counted step after the step's words.
+  // its Cancel ends the review at the next count or after the step. The
+  // transactions read are counted, then the rows of each counted step after
+  // the step's words, its first count shown at once.
   const char* told = nullptr;  // the step said last; none while the text is read
-  review.fnProgress = LReviewProgress(progress, [&told](size_t done, size_t total) {
+  LReviewProgress count(progress, [&told](size_t done, size_t total) {
     return told ? StringPrintf("%s: %zu of %zu", told, done, total)
                 : StringPrintf("%zu of %zu transactions read", done, total);
   });
-  review.fnStep = [&progress, &told](const char* step) {
+  review.fnProgress = [&count](size_t done, size_t total) { return count(done, total); };
+  review.fnStep = [&progress, &told, &count](const char* step) {
     told = step;
     ShowStep(progress, step);
+    count.NewStep();
   };
   // A long statement's text goes as its rows are read; the rows are
   // matched with the account's transactions under the same window, and the

@@ -44,6 +44,8 @@ class LReviewProgress {
   LReviewProgress(LProgressDialog& window, std::function<LString(size_t done, size_t total)> countText)
       : progress(window), text(std::move(countText)) {}
   bool operator()(size_t done, size_t total);
+  // A new step begins: its first count is shown at once.
+  void NewStep() { shown = false; }
 
  private:
   LProgressDialog& progress;                               // the window that shows the counts; not owned

@@ -392,17 +392,25 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
   } else {
     ReadOFXStatementLines(*pProfile, text, take, szReadError, accountNumber, &cutShort);
   }
-  if (stopMaking || (owned && fnProgress && !bStopped && !fnProgress(arrRows.size(), expected))) {
+  // Asked to stop while the rows were made or sorted: no rows.
+  auto stop = [this] {
     arrRows.clear();
     arrShortenedPayees.clear();
     texts.Clear();
     bStopped = true;
     return 0;
-  }
+  };
+  const bool counted = owned && fnProgress;  // the rows made and moved are counted
+  const size_t total = arrRows.size();
+  if (stopMaking || (counted && !bStopped && !fnProgress(total, expected))) return stop();
   if (cutShort) CopyStringBounded(szRefusal, szReadError, sizeof szRefusal);
-  if (!bStopped) TellStep(kReviewStepSorting);
-  // Each row is then moved once to its place.
+  if (bStopped) return 0;
+  TellStep(kReviewStepSorting);
+  // Each row is then moved once to its place, the rows moved counted.
   std::vector<uint32_t> order = DateOrder(arrRows);
+  if (counted && !fnProgress(0, total)) return stop();
+  size_t moved = 0;
+  auto goOn = [&] { return !counted || ++moved % kCountedRows != 0 || fnProgress(moved, total); };
   for (size_t start = 0; start < order.size(); ++start) {
     if (order[start] == start) continue;
     // The cycle through start: each place takes the row the order names.
@@ -411,10 +419,13 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
     for (size_t from = order[at]; from != start; at = from, from = order[at]) {
       arrRows[at] = std::move(arrRows[from]);
       order[at] = static_cast<uint32_t>(at);
+      if (!goOn()) return stop();
     }
     arrRows[at] = std::move(held);
     order[at] = static_cast<uint32_t>(at);
+    if (!goOn()) return stop();
   }
+  if (counted && !fnProgress(total, total)) return stop();
   return static_cast<int>(arrRows.size());
 }
 

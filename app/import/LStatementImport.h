@@ -167,9 +167,11 @@ class LStatementImport {
   // Told of the progress of the long steps: while the statement is read,
   // its transactions read so far and those its text holds (a text taken,
   // FillFromStatementText), then the rows made of them and the same total
-  // (kReviewStepPayees); while the rows are matched (MatchExisting) or
-  // imported, the rows looked at so far and all rows. Answering false stops
-  // the step: the reading then gives no rows, the matching leaves every row
+  // (kReviewStepPayees), then the rows moved to their places by date and
+  // all rows (kReviewStepSorting); while the rows are matched
+  // (MatchExisting) or imported, the rows looked at so far and all rows.
+  // Answering false stops the step: the reading then gives no rows (the
+  // making and the sorting are the reading's), the matching leaves every row
   // unpaired, the import writes nothing (bStopped is set). Set by the
   // window that shows the progress; may be empty.
   std::function<bool(size_t done, size_t total)> fnProgress;
@@ -178,7 +180,7 @@ class LStatementImport {
   // when the rows are made of a taken text's transactions read
   // (kReviewStepPayees), when they are sorted (kReviewStepSorting) and when
   // the matching turns to dates and amounts (kReviewStepMatchingDates).
-  // The sorting and the import's steps cannot be stopped. May be empty.
+  // The import's steps cannot be stopped. May be empty.
   std::function<void(const char* step)> fnStep;
   // Called while the data file is saved at the end of an import (the
   // write's commit, made on another thread then): as the saving begins,
