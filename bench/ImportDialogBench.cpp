@@ -383,7 +383,7 @@ int MemoryChild(int lines, int existing, char** argv) {
   window.SendCommand(kCmdImportOFX);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   poll.stop();
-  screen->Print(0.3);
+  screen->Print(0.25);
   screen.reset();
   SetFilePanelHandlerForTesting(nullptr);
   // What the process keeps once Import has returned, the register's first

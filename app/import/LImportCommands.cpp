@@ -5,6 +5,7 @@
 #include "app/import/LImportCommands.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -57,8 +58,9 @@ constexpr char kCSVFilter[] = "CSV files\0*.csv\0";
 
 // Why the file's bytes cannot be an OFX statement, into problem (empty when
 // they may be one): an empty file, one without "<OFX>" (a binary file, a
-// page of text), one that holds a NUL byte (never in a statement's text).
-void FindStatementFileProblem(const char* name, const LString& bytes, char problem[kShortTextSize]) {
+// page of text), one that holds a NUL byte (never in a statement's text; the
+// first one at firstNul, UINT64_MAX when none).
+void FindStatementFileProblem(const char* name, const LString& bytes, uint64_t firstNul, char problem[kShortTextSize]) {
   problem[0] = '\0';
   if (bytes.nLength == 0) {
     SNPrintf(problem, kShortTextSize, "The file \"%s\" is empty: this file is not an OFX statement.", name);
@@ -69,8 +71,8 @@ void FindStatementFileProblem(const char* name, const LString& bytes, char probl
              name);
     return;
   }
-  const void* nul = std::memchr(bytes.c_str(), 0, bytes.nLength);
-  if (!nul) return;
+  if (firstNul >= bytes.nLength) return;
+  const char* nul = bytes.c_str() + firstNul;
   int line = 1;
   for (const char* p = bytes.c_str(); p != nul; ++p) line += *p == '\n';
   SNPrintf(problem, kShortTextSize,
@@ -141,7 +143,8 @@ void ImportOFXFile(const LImportCommandArgs& args) {
   LString text;
   char problem[kShortTextSize];
   const char* name = PathLastComponent(path);
-  if (!ReadStatementFileShowingProgress(args.hParent, path, text)) {
+  uint64_t firstNul = UINT64_MAX;
+  if (!ReadStatementFileShowingProgress(args.hParent, path, text, &firstNul)) {
     const int error = errno;
     if (error == ECANCELED) return;
     SNPrintf(problem, sizeof problem, "The file \"%s\" could not be read: %s.", name,
@@ -149,7 +152,7 @@ void ImportOFXFile(const LImportCommandArgs& args) {
              : error != 0         ? std::strerror(error)
                                   : "it is not a file that can be read");
   } else {
-    FindStatementFileProblem(name, text, problem);
+    FindStatementFileProblem(name, text, firstNul, problem);
   }
   if (problem[0]) {
     LMessageBox box(args.hParent, problem, "Import from OFX/QFX file");

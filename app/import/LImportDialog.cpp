@@ -319,10 +319,21 @@ bool LImportDialog::ReadStatement(LNativeView parentView) {
   }
   LProgressDialogWithParent& progress = readingProgress.emplace(kReadingStatementTitle, nullptr);
   progress.Show(parentView);
-  review.fnProgress = LReviewProgress(progress, "%zu of %zu transactions read");
   // The window says each step of the review's building as it begins, and
-  // its Cancel ends the review after the step.
-  review.fnStep = [&progress](const char* step) { ShowStep(progress, step); };
+  // its Cancel ends the review at the next count or after the step. The
+  // transactions read are counted, then the rows of each counted step after
+  // the step's words, its first count shown at once.
+  const char* told = nullptr;  // the step said last; none while the text is read
+  LReviewProgress count(progress, [&told](size_t done, size_t total) {
+    return told ? StringPrintf("%s: %zu of %zu", told, done, total)
+                : StringPrintf("%zu of %zu transactions read", done, total);
+  });
+  review.fnProgress = [&count](size_t done, size_t total) { return count(done, total); };
+  review.fnStep = [&progress, &told, &count](const char* step) {
+    told = step;
+    ShowStep(progress, step);
+    count.NewStep();
+  };
   // A long statement's text goes as its rows are read; the rows are
   // matched with the account's transactions under the same window, and the
   // window's lists are filled with the matched rows.
@@ -332,7 +343,7 @@ bool LImportDialog::ReadStatement(LNativeView parentView) {
     review.TellStep(kReviewStepMatching);
     if (!progress.stop) {
       review.MatchExisting();
-      bMatchedOnRead = true;
+      bMatchedOnRead = !review.bStopped;
     }
   }
   review.fnProgress = nullptr;

@@ -3,6 +3,8 @@
 #include "app/import/LImportProgress.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "foundation/LFile.h"
@@ -40,10 +42,21 @@ bool LReviewProgress::operator()(size_t done, size_t total) {
 }
 
 bool ReadStatementFileShowingProgress(LNativeView parent, const char* path, LString& out) {
+  return ReadStatementFileShowingProgress(parent, path, out, nullptr);
+}
+
+bool ReadStatementFileShowingProgress(LNativeView parent, const char* path, LString& out, uint64_t* firstNul) {
   // The window is made at the first piece of a long file.
   std::optional<LProgressDialogWithParent> window;
   std::optional<LReviewProgress> count;
+  if (firstNul) *firstNul = UINT64_MAX;
+  uint64_t looked = 0;  // the bytes looked through for a NUL byte
   return ReadWholeFile(path, out, [&](uint64_t done, uint64_t size) {
+    if (firstNul && *firstNul == UINT64_MAX && done > looked) {
+      const void* nul = std::memchr(out.pBuffer + looked, 0, done - looked);
+      if (nul) *firstNul = static_cast<uint64_t>(static_cast<const char*>(nul) - out.pBuffer);
+    }
+    looked = done;
     if (size < kReadProgressBytes) return true;
     if (!window) {
       window.emplace(kReadingStatementTitle, nullptr);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -31,6 +32,13 @@ constexpr size_t kReadProgressBytes = 1 << 20;
 // and the file's size, and whose Cancel stops the reading: false then, with
 // errno ECANCELED. Otherwise as ReadWholeFile.
 bool ReadStatementFileShowingProgress(LNativeView parent, const char* path, LString& out);
+// The same, with the place of the file's first NUL byte put in firstNul
+// (UINT64_MAX when it holds none): each piece is looked through as it is
+// read, while the window counts. The first look through a long text just
+// read can be slow (0.7 s for 130 MB on the machine it was measured on),
+// and made after the last piece it would leave the screen unchanged
+// meanwhile.
+bool ReadStatementFileShowingProgress(LNativeView parent, const char* path, LString& out, uint64_t* firstNul);
 
 // The progress of a long step shown in the window (the count of the step
 // done and to do, and the bar) first, then at most every 50 ms, and at the
@@ -44,6 +52,8 @@ class LReviewProgress {
   LReviewProgress(LProgressDialog& window, std::function<LString(size_t done, size_t total)> countText)
       : progress(window), text(std::move(countText)) {}
   bool operator()(size_t done, size_t total);
+  // A new step begins: its first count is shown at once.
+  void NewStep() { shown = false; }
 
  private:
   LProgressDialog& progress;                               // the window that shows the counts; not owned

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -27,6 +29,9 @@ namespace {
 
 // Rows named at most in the message of shortened payees.
 constexpr size_t kShortenedRowsNamed = 8;
+// The making of the rows and their matching tell their progress after this
+// many rows (a few milliseconds of work on a busy machine).
+constexpr uint32_t kCountedRows = 1 << 14;
 
 int64_t WrappingAdd(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
@@ -309,7 +314,7 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
   LAccountsTable(pProfile->pStore).GetOnlineAccountNumber(szAccountKey, accountNumber);
   // The default category of every live payee, the first of each name, and
   // the display name of each category, read once.
-  std::unordered_map<std::string, int64_t> categoryOfPayee;
+  std::unordered_map<std::string, int64_t, LTextHash, std::equal_to<>> categoryOfPayee;
   const LString payeesSql =
       StringPrintf("SELECT PayName, Category FROM PayAccounts WHERE %s ORDER BY ID", kLiveWhenZero);
   for (LSQLQuery q(pProfile->pStore, payeesSql.c_str()); q.nColumns; q.Next()) {
@@ -332,9 +337,20 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
   // A new payee has no default category: its row shows what the import
   // stores for it.
   const char* notCategorized = texts.KeepOnce(kNotCategorizedName);
-  // The lines come in the order of the text.
+  // The lines come in the order of the text. From a text taken they come
+  // once it has been parsed: the rows made of them are a step of their own,
+  // told and counted, which fnProgress may stop.
   bool cutShort = false;
+  bool stopMaking = false;  // fnProgress asked to stop while the rows were made
   auto take = [&](LOFXStatementLine& line) {
+    if (stopMaking) return;
+    if (owned && arrRows.size() % kCountedRows == 0) {
+      if (arrRows.empty()) TellStep(kReviewStepPayees);
+      if (fnProgress && !fnProgress(arrRows.size(), expected)) {
+        stopMaking = true;
+        return;
+      }
+    }
     LImportRow& row = arrRows.emplace_back();
     CopyStringBounded(row.szDate, line.szDate, sizeof row.szDate);
     char payee[kShortTextSize];
@@ -353,7 +369,7 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
       row.bChecked = false;
     }
 
-    const auto payeeFound = categoryOfPayee.find(payee);
+    const auto payeeFound = categoryOfPayee.find(std::string_view(payee));
     if (payeeFound == categoryOfPayee.end()) {
       row.strCategory.Refer(notCategorized);
       return;
@@ -376,10 +392,25 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
   } else {
     ReadOFXStatementLines(*pProfile, text, take, szReadError, accountNumber, &cutShort);
   }
+  // Asked to stop while the rows were made or sorted: no rows.
+  auto stop = [this] {
+    arrRows.clear();
+    arrShortenedPayees.clear();
+    texts.Clear();
+    bStopped = true;
+    return 0;
+  };
+  const bool counted = owned && fnProgress;  // the rows made and moved are counted
+  const size_t total = arrRows.size();
+  if (stopMaking || (counted && !bStopped && !fnProgress(total, expected))) return stop();
   if (cutShort) CopyStringBounded(szRefusal, szReadError, sizeof szRefusal);
-  if (!bStopped) TellStep(kReviewStepSorting);
-  // Each row is then moved once to its place.
+  if (bStopped) return 0;
+  TellStep(kReviewStepSorting);
+  // Each row is then moved once to its place, the rows moved counted.
   std::vector<uint32_t> order = DateOrder(arrRows);
+  if (counted && !fnProgress(0, total)) return stop();
+  size_t moved = 0;
+  auto goOn = [&] { return !counted || ++moved % kCountedRows != 0 || fnProgress(moved, total); };
   for (size_t start = 0; start < order.size(); ++start) {
     if (order[start] == start) continue;
     // The cycle through start: each place takes the row the order names.
@@ -388,10 +419,13 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
     for (size_t from = order[at]; from != start; at = from, from = order[at]) {
       arrRows[at] = std::move(arrRows[from]);
       order[at] = static_cast<uint32_t>(at);
+      if (!goOn()) return stop();
     }
     arrRows[at] = std::move(held);
     order[at] = static_cast<uint32_t>(at);
+    if (!goOn()) return stop();
   }
+  if (counted && !fnProgress(total, total)) return stop();
   return static_cast<int>(arrRows.size());
 }
 
@@ -426,7 +460,7 @@ void LStatementImport::ShowOwnTexts(size_t row) {
   mapOwnTexts.erase(own);
 }
 
-void LStatementImport::MatchExisting() {
+void LStatementImport::ForgetPairs() {
   for (size_t i = 0; i < arrRows.size(); ++i) {
     LImportRow& row = arrRows[i];
     if (row.nMatchedKey == 0) continue;
@@ -434,6 +468,21 @@ void LStatementImport::MatchExisting() {
     row.bChecked = true;
     row.nMatchedKey = 0;
   }
+}
+
+void LStatementImport::MatchExisting() {
+  bStopped = false;
+  ForgetPairs();
+  // The rows looked at are told every kCountedRows rows, and at the
+  // end of each pass over them; asked to stop, the matching leaves every
+  // row unpaired.
+  const size_t total = arrRows.size();
+  auto goOn = [this, total](size_t done) {
+    if (!fnProgress || fnProgress(done, total)) return true;
+    ForgetPairs();
+    bStopped = true;
+    return false;
+  };
   // The transactions the list read, unless the book changed since.
   if (stampOfMatchable != pProfile->pStore->ChangeStamp()) {
     stampOfMatchable.reset();
@@ -472,9 +521,23 @@ void LStatementImport::MatchExisting() {
     const int dates = std::strcmp(arrRows[a].szDate, date);
     return dates != 0 ? dates < 0 : arrRows[a].nAmount < amount;
   };
+  // The transactions' ids, each with the number of transactions that
+  // carry it (the texts are those of existing, which outlives the map).
+  std::unordered_map<std::string_view, int> transactionsOfFITID;
+  for (const LAccountTransaction& t : existing)
+    if (!t.strFITID.IsEmpty()) ++transactionsOfFITID[t.strFITID.c_str()];
+  // Only a row whose id some transaction carries can pair by its id: one
+  // pass over the rows, counted, finds them, and only they are sorted.
   std::vector<uint32_t> withId;
-  for (uint32_t i = 0; i < arrRows.size(); ++i)
-    if (!arrRows[i].strFITID.IsEmpty()) withId.push_back(i);
+  if (!goOn(0)) return;
+  if (!transactionsOfFITID.empty()) {
+    for (uint32_t i = 0; i < total; ++i) {
+      if (i % kCountedRows == 0 && i != 0 && !goOn(i)) return;
+      const char* id = arrRows[i].strFITID.c_str();
+      if (*id && transactionsOfFITID.count(id)) withId.push_back(i);
+    }
+  }
+  if (!goOn(total)) return;
   std::sort(withId.begin(), withId.end(), [&](uint32_t a, uint32_t b) {
     const int ids = std::strcmp(arrRows[a].strFITID.c_str(), arrRows[b].strFITID.c_str());
     if (ids != 0) return ids < 0;
@@ -483,9 +546,6 @@ void LStatementImport::MatchExisting() {
     return a < b;
   });
   std::vector<uint32_t> taken(withId.size(), 0);
-  std::unordered_map<std::string, int> transactionsOfFITID;
-  for (const LAccountTransaction& t : existing)
-    if (!t.strFITID.IsEmpty()) ++transactionsOfFITID[t.strFITID.c_str()];
   std::vector<bool> paired(existing.size(), false);
   for (size_t k = 0; k < existing.size(); ++k) {
     const LAccountTransaction& t = existing[k];
@@ -532,27 +592,37 @@ void LStatementImport::MatchExisting() {
   // that both carry bank ids, different ones, are different transactions:
   // a transaction with an id takes the first row without one. The rows of
   // one date and amount are sorted those without an id first.
-  std::vector<uint32_t> open;
-  for (uint32_t i = 0; i < arrRows.size(); ++i)
-    if (arrRows[i].nMatchedKey == 0 && arrRows[i].strError.IsEmpty()) open.push_back(i);
   auto hasId = [this](uint32_t a) { return !arrRows[a].strFITID.IsEmpty(); };
   // Sorted by numbers made once of each row's date and amount, as the rows
   // are sorted by date when read; by their texts when a date has another
-  // shape.
+  // shape. One pass over the rows, counted, finds them and makes the
+  // numbers.
   struct OpenKey {
     uint64_t date;
     int64_t amount;
     bool withId;
     uint32_t row;
   };
+  std::vector<uint32_t> open;
   std::vector<OpenKey> keys;
-  keys.reserve(open.size());
-  for (uint32_t i : open) {
+  keys.reserve(total);
+  bool keyed = true;  // every open row's date gave a number
+  if (!goOn(0)) return;
+  for (uint32_t i = 0; i < total; ++i) {
+    if (i % kCountedRows == 0 && i != 0 && !goOn(i)) return;
+    if (arrRows[i].nMatchedKey != 0 || !arrRows[i].strError.IsEmpty()) continue;
+    open.push_back(i);
+    if (!keyed) continue;
     const std::optional<uint64_t> date = SortableDate(arrRows[i].szDate);
-    if (!date) break;
-    keys.push_back({*date, arrRows[i].nAmount, hasId(i), i});
+    if (date) {
+      keys.push_back({*date, arrRows[i].nAmount, hasId(i), i});
+    } else {
+      keyed = false;
+      std::vector<OpenKey>().swap(keys);
+    }
   }
-  if (keys.size() == open.size()) {
+  if (!goOn(total)) return;
+  if (keyed) {
     std::sort(keys.begin(), keys.end(), [](const OpenKey& a, const OpenKey& b) {
       return std::tie(a.date, a.amount, a.withId, a.row) < std::tie(b.date, b.amount, b.withId, b.row);
     });

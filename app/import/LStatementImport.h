@@ -133,6 +133,7 @@ struct LAccountTransaction {
 
 // The steps of a long statement's reading after its last transaction, as
 // its progress window says them.
+constexpr const char* kReviewStepPayees = "Looking up the payees' categories";
 constexpr const char* kReviewStepSorting = "Sorting the transactions by date";
 constexpr const char* kReviewStepMatching = "Matching them with the account's transactions";
 constexpr const char* kReviewStepMatchingDates = "Matching them by date and amount";
@@ -164,17 +165,22 @@ class LStatementImport {
   // of the stored amounts, and nothing writes them.
   std::unordered_map<int64_t, int64_t> mapShownAmounts;
   // Told of the progress of the long steps: while the statement is read,
-  // its transactions read so far and those its text holds; while the rows
-  // are imported, the rows looked at so far and all rows. Answering false
-  // stops the step: the reading then gives no rows, the import writes
-  // nothing (bStopped is set). Set by the window that shows the progress;
-  // may be empty.
+  // its transactions read so far and those its text holds (a text taken,
+  // FillFromStatementText), then the rows made of them and the same total
+  // (kReviewStepPayees), then the rows moved to their places by date and
+  // all rows (kReviewStepSorting); while the rows are matched
+  // (MatchExisting) or imported, the rows looked at so far and all rows.
+  // Answering false stops the step: the reading then gives no rows (the
+  // making and the sorting are the reading's), the matching leaves every row
+  // unpaired, the import writes nothing (bStopped is set). Set by the
+  // window that shows the progress; may be empty.
   std::function<bool(size_t done, size_t total)> fnProgress;
   // Told when a step of the import after its last row begins, with the
   // step's words (kImportStepWriting, kImportStepBalances, kImportStepSaving),
-  // when the rows read are sorted (kReviewStepSorting) and when the
-  // matching turns to dates and amounts (kReviewStepMatchingDates): these
-  // steps cannot be stopped. May be empty.
+  // when the rows are made of a taken text's transactions read
+  // (kReviewStepPayees), when they are sorted (kReviewStepSorting) and when
+  // the matching turns to dates and amounts (kReviewStepMatchingDates).
+  // The import's steps cannot be stopped. May be empty.
   std::function<void(const char* step)> fnStep;
   // Called while the data file is saved at the end of an import (the
   // write's commit, made on another thread then): as the saving begins,
@@ -182,7 +188,7 @@ class LStatementImport {
   // (a window that paints itself; no event handled). Empty: the file is
   // saved on this thread.
   std::function<void()> fnWhileSaving;
-  bool bStopped = false;  // the last reading or import was stopped through fnProgress
+  bool bStopped = false;  // the last reading, matching or import was stopped through fnProgress
   // What the last import wrote (set when ImportCheckedRows succeeds): the
   // rows written as new transactions, the rows left out because they are
   // paired with transactions the account held, and the dates the new ones
@@ -252,6 +258,8 @@ class LStatementImport {
  private:
   // FillFromStatement over the text, or over the owned text when given.
   int FillRows(const char* text, LString* owned);
+  // Every paired row unpaired: checked again, with its own texts.
+  void ForgetPairs();
 
   // The account's transactions the matching pairs rows with (the range's
   // and those with a bank id), as last read, and where the book stood

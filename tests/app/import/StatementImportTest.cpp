@@ -476,6 +476,59 @@ TEST(StatementImport, StoppedThroughTheProgressWritesNothing) {
   EXPECT_TRUE(review.arrRows.empty());
 }
 
+// A taken statement's reading counts its transactions read, then the rows
+// made of them, then the rows sorted; the matching counts the rows of each
+// of its passes. Told
+// to stop at any count, the reading gives no rows and the matching leaves
+// every row unpaired with its own texts (a row paired by its bank's id in
+// the first pass is given back when the second is stopped); never told
+// to stop, the rows pair as they always do.
+TEST(StatementImport, TheReadingAndTheMatchingCountTheirRowsAndStopCleanly) {
+  pwtest::TestDocument doc;
+  Insert(doc, "2024-02-14", -320, "B-4");
+  Insert(doc, "2024-02-15", -400);
+  const std::string text = Statement(Line("20240214", "-3.20", "Bakery", "B-4") +
+                                     Line("20240215", "-4.00", "Cafe", "B-7") + Line("20240216", "-5.00", "Books"));
+  const std::vector<std::string> expected = {
+      "1 of 3", "2 of 3", "3 of 3", kReviewStepPayees,        "0 of 3", "3 of 3", kReviewStepSorting, "0 of 3",
+      "3 of 3", "0 of 3", "3 of 3", kReviewStepMatchingDates, "0 of 3", "3 of 3"};
+  const size_t counts = 11;  // the calls of fnProgress above
+  const size_t reading = 7;  // the first seven are the reading's
+  for (size_t stopAt = 0; stopAt <= counts; ++stopAt) {
+    LStatementImport review(&doc.profile, "1", "", "");
+    GetStatementImportRange(doc.profile.pStore, "1", review.szStartDate, review.szEndDate);
+    std::vector<std::string> told;
+    size_t calls = 0;
+    review.fnProgress = [&](size_t done, size_t total) {
+      told.push_back(std::to_string(done) + " of " + std::to_string(total));
+      return ++calls != stopAt;
+    };
+    review.fnStep = [&](const char* step) { told.emplace_back(step); };
+    LString taken(text.c_str());
+    const int rows = review.FillFromStatementText(taken);
+    if (!review.bStopped) {
+      review.FillExisting();
+      review.MatchExisting();
+    }
+    EXPECT_EQ(review.bStopped, stopAt != 0) << stopAt;
+    EXPECT_EQ(calls, stopAt == 0 ? counts : stopAt) << stopAt;
+    if (stopAt == 0) {
+      EXPECT_EQ(told, expected);
+    }
+    if (stopAt != 0 && stopAt <= reading) {
+      EXPECT_EQ(rows, 0) << stopAt;
+      EXPECT_TRUE(review.arrRows.empty()) << stopAt;
+      continue;
+    }
+    ASSERT_EQ(review.arrRows.size(), 3u) << stopAt;
+    std::string state;
+    for (const LImportRow& row : review.arrRows)
+      state +=
+          std::string(row.nMatchedKey != 0 ? "P" : "-") + (row.bChecked ? "c " : "u ") + row.strPayee.c_str() + " ";
+    EXPECT_EQ(state, stopAt == 0 ? "Pu  Pu  -c Books " : "-c Bakery -c Cafe -c Books ") << stopAt;
+  }
+}
+
 // After the last row the import tells each step that follows, in order,
 // once every row was counted: the writing, the balances, the saving.
 TEST(StatementImport, StepsAfterTheLastRowAreToldInOrder) {

@@ -1343,7 +1343,8 @@ constexpr int kLongStatementLines = 30000;
 
 // A long statement's window changes through every phase from the file's
 // choice to the written rows: the file's megabytes read, the transactions
-// read, the steps of the review's building and of its window's, the rows
+// read, the steps of the review's building (those that count their rows
+// from none to all) and of its window's, the rows
 // imported, and each
 // step after the last row, the balances' one painted again while its SQL
 // runs and the saving of the data file painted again while the file is
@@ -1374,10 +1375,20 @@ TEST_F(ImportWindows, ALongImportShowsEveryPhaseMoving) {
         at, [&](const std::string& t) { return t.rfind(reading, 0) == 0 && t.find("transactions read") != t.npos; },
         "the transactions read");
     if (at < seen.texts.size()) ExpectCount(text(seen.texts[at]), kLongStatementLines, "transactions read");
-    for (const char* step :
-         {kReviewStepSorting, kReviewStepMatching, kReviewStepMatchingDates, kReviewStepFilling, kReviewStepSettling})
+    // The steps that count their rows go from none to all, after their
+    // words.
+    const std::set<std::string> counted = {kReviewStepPayees, kReviewStepSorting, kReviewStepMatching,
+                                           kReviewStepMatchingDates};
+    for (const char* step : {kReviewStepPayees, kReviewStepSorting, kReviewStepMatching, kReviewStepMatchingDates,
+                             kReviewStepFilling, kReviewStepSettling}) {
       at = phase(
           at, [&](const std::string& t) { return t.rfind(reading + step, 0) == 0; }, step);
+      if (!counted.count(step)) continue;
+      const std::string all = std::to_string(kLongStatementLines);
+      for (const std::string& count : {": 0 of " + all, ": " + all + " of " + all})
+        at = phase(
+            at, [&](const std::string& t) { return t == reading + step + count; }, (step + count).c_str());
+    }
     at = phase(
         at, [&](const std::string& t) { return t.rfind(importing, 0) == 0 && t.find(" of ") != t.npos; },
         "the rows imported");
@@ -1416,9 +1427,14 @@ TEST_F(ImportWindows, CancelInEachPhaseOfALongImportChangesNothing) {
       {[&](const std::string& t) { return t.rfind(reading, 0) == 0 && IsPartOfFileRead(t.substr(reading.size())); },
        false},
       {[&](const std::string& t) { return t.rfind(reading, 0) == 0 && t.find("transactions read") != t.npos; }, false},
+      {[&](const std::string& t) { return t == reading + kReviewStepPayees; }, false},
+      {[&](const std::string& t) { return t.rfind(reading + kReviewStepPayees + ": ", 0) == 0; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepSorting; }, false},
+      {[&](const std::string& t) { return t.rfind(reading + kReviewStepSorting + ": ", 0) == 0; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepMatching; }, false},
+      {[&](const std::string& t) { return t.rfind(reading + kReviewStepMatching + ": ", 0) == 0; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepMatchingDates; }, false},
+      {[&](const std::string& t) { return t.rfind(reading + kReviewStepMatchingDates + ": ", 0) == 0; }, false},
       {[&](const std::string& t) { return t == reading + kReviewStepFilling; }, false},
       {[&](const std::string& t) { return t.rfind(reading + kReviewStepSettling, 0) == 0; }, false},
       {[](const std::string& t) { return t.rfind("Importing Transactions|", 0) == 0 && t.find(" of ") != t.npos; },
