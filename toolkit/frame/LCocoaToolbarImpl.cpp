@@ -61,7 +61,7 @@ bool IsSelectableKind(int kind) {
 class LToolbarIconCache : public QObject {
  public:
   explicit LToolbarIconCache(QObject* application) : QObject(application) {}
-  std::unordered_map<int, QIcon> icons;
+  std::unordered_map<int, QIcon> icons;  // by resource id
 };
 
 QIcon IconOfId(int iconId) {
