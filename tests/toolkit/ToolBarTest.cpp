@@ -1,6 +1,7 @@
 // Toolbars: items from tables with shortcuts in their tool tips, the stored
 // item list and shown state, clicks as commands (drop-down buttons too),
-// enabling, hiding and showing items, and item rectangles.
+// enabling, hiding and showing items, item rectangles, and pictures read
+// once for every window.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -121,6 +122,24 @@ TEST(ToolBar, ItemListAndShownStateAreStored) {
   changed.SetName("Payees");
   changed.Create(window.get(), kItems, 3, nullptr, 0);
   EXPECT_EQ(Stored("ToolBar", "Payees"), "New Edit");
+}
+
+TEST(ToolBar, WindowsShareThePicturesReadForTheFirst) {
+  auto first = MakeShownWindow(500, 200);
+  auto second = MakeShownWindow(500, 200);
+  LToolBar one, other;
+  one.SetName("PicturesOne");
+  other.SetName("PicturesOther");
+  one.CreateWithHelp(first.get(), kItems, kItemCount, nullptr, 0);
+  other.CreateWithHelp(second.get(), kItems, kItemCount, nullptr, 0);
+  for (const int command : {1003, 1002, 1007}) {
+    SCOPED_TRACE(command);
+    ASSERT_NE(Button(one, command), nullptr);
+    ASSERT_FALSE(Button(one, command)->icon().isNull());
+    EXPECT_EQ(Button(one, command)->icon().cacheKey(), Button(other, command)->icon().cacheKey());
+  }
+  // Each picture stays its own.
+  EXPECT_NE(Button(one, 1003)->icon().cacheKey(), Button(one, 1002)->icon().cacheKey());
 }
 
 TEST(ToolBar, ClicksSendCommandsOnceAndDisabledItemsNothing) {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LWindow.h"
@@ -52,13 +53,32 @@ bool IsSelectableKind(int kind) {
          kind == kToolBarSelectableDropDown;
 }
 
+// The toolbar pictures read so far, by resource id, for as long as the
+// application lives: every window's toolbar shares them, so that a window
+// opened again neither reads and decodes its pictures' files again nor
+// scales them again when it is first drawn (an icon keeps its scaled
+// pixmaps).
+class LToolbarIconCache : public QObject {
+ public:
+  explicit LToolbarIconCache(QObject* application) : QObject(application) {}
+  std::unordered_map<int, QIcon> icons;  // by resource id
+};
+
 QIcon IconOfId(int iconId) {
   if (iconId <= 0) return QIcon();
+  static QPointer<LToolbarIconCache> cache;
+  if (!cache && QCoreApplication::instance()) cache = new LToolbarIconCache(QCoreApplication::instance());
+  if (cache) {
+    const auto found = cache->icons.find(iconId);
+    if (found != cache->icons.end()) return found->second;
+  }
   char name[32];
   snprintf(name, sizeof name, "%d", iconId);
   LGuiCocoaImage image;
   if (!image.LoadResourceAnyType(name) || !image.GetNativeImage()) return QIcon();
-  return QIcon(QPixmap::fromImage(*image.GetNativeImage()));
+  QIcon icon(QPixmap::fromImage(*image.GetNativeImage()));
+  if (cache) cache->icons.emplace(iconId, icon);
+  return icon;
 }
 
 }  // namespace

@@ -207,8 +207,11 @@ void LToolBar::CheckSavedLayout() {
   GetItemNameList(list);
   char stored[kShortTextSize];
   GetCurrentUserProfileString(kToolBarSection, name, "", stored);
-  if (impl && strcmp(stored, list.c_str()) != 0) impl->resetItems();
-  SetProfileString(kToolBarSection, name, list.c_str());
+  // Written only when it changed: a window opened again with the same items
+  // neither locks nor reads the settings file once more.
+  const bool changed = strcmp(stored, list.c_str()) != 0;
+  if (impl && changed) impl->resetItems();
+  if (changed) SetProfileString(kToolBarSection, name, list.c_str());
   if (!impl) return;
   impl->createItems();
   // A toolbar the user hid stays hidden in the next run.
