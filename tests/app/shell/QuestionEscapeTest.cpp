@@ -4,6 +4,7 @@
 // window).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <functional>
 #include <string>
@@ -104,6 +105,9 @@ TEST_F(QuestionEscape, EscapeAndTheCloseBoxChangeNothing) {
     for (bool escape : {true, false}) {
       SCOPED_TRACE(std::string(q.heading) + (escape ? ", Escape" : ", close box"));
       SelectTransaction(q.onReconciled ? reconciled : payment);
+      // What the window writes after its paint (the account chosen) is
+      // written before the bytes are taken: it is no answer's doing.
+      QCoreApplication::processEvents();
       const std::string before = BookAndSettingsBytes();
       FolderAnswers panels(q.panels ? std::vector<std::string>{empty} : std::vector<std::string>{});
       std::vector<Step> steps;
