@@ -228,8 +228,7 @@ TEST_F(DataCommands, TheStartReadsTheCategoryReportsRowsAhead) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_FALSE(report_building::IsContributionCopyBuildingForTesting());
-  EXPECT_TRUE(
-      report_building::IsContributionCopyReady(report_building::TakeContributionCopyTicket(main->profile.pStore)));
+  EXPECT_TRUE(report_building::IsContributionCopyReady(report_building::TakeContributionCopyTicket(main->profile.pStore)));
 
   report_building::NoteReadFromCopyForTesting(false);
   LReportPeriod period;
