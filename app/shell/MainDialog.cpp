@@ -193,9 +193,6 @@ void MainDialog::RunHeldStartWrites() {
     RefreshAccountsPanel();
     UpdateLastReconciledText();
   }
-  // The start's writes are done: the category report's rows are read
-  // ahead at idle priority (a protected book's after its login).
-  if (hView && !timers.bLoginPending) report_building::BuildContributionCopyAhead(profile.pStore);
 }
 
 void MainDialog::ShowErrorMessage(const char* text) {
@@ -427,9 +424,6 @@ void MainDialog::ShowFirstData() {
   UpdateLastReconciledText();
   stampOfFirstData = profile.pStore->ChangeStamp();
   timers.ScheduleFirstRunOrHints();
-  // A book opened after its check: the category report's rows are read
-  // ahead at idle priority now (else once the start's writes are done).
-  if (!bStartWritesHeld) report_building::BuildContributionCopyAhead(profile.pStore);
 }
 
 void MainDialog::WatchBookWrites() {
