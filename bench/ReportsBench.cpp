@@ -23,7 +23,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +32,6 @@
 #include <vector>
 
 #include "app/reports/LCategoryReport.h"
-#include "app/reports/LContributionCopy.h"
 #include "app/reports/LPayeeReport.h"
 #include "app/reports/LAccountActivityReport.h"
 #include "app/reports/LBudgetReport.h"
@@ -231,43 +229,6 @@ void BM_Plain(benchmark::State& state, const char* which) {
   }
 }
 
-// The category report's figures read on the book's connection in one pass
-// over the table (no copy of its rows), or summed from the copy kept in
-// memory (LContributionCopy.h) with `pending` rows written since it was
-// read (each run writes them again, outside the timing), or the copy built
-// anew from the table (made stale outside the timing).
-enum class CopyUse { kNone, kRead, kBuild };
-void BM_CategoryFigures(benchmark::State& state, CopyUse use, int pending) {
-  LAppSQLDatabase* store = g_book->profile.pStore;
-  report_building::ForgetContributionCopies();
-  report_building::ContributionCopyTicket ticket = report_building::TakeContributionCopyTicket(store);
-  if (use == CopyUse::kRead && !report_building::BuildContributionCopy(store, ticket))
-    state.SkipWithError("the copy could not be built");
-  const LString rewrite = StringPrintf(
-      "UPDATE Transactions SET Amount = Amount WHERE rowid %% (SELECT MAX(rowid) / %d + 1 FROM Transactions) = 0",
-      std::max(pending, 1));
-  for (auto _ : state) {
-    if (pending > 0 || use == CopyUse::kBuild) {
-      state.PauseTiming();
-      if (pending > 0 && !store->Exec(rewrite.c_str())) state.SkipWithError("the rows could not be written");
-      if (use == CopyUse::kBuild) report_building::ForgetContributionCopies();
-      state.ResumeTiming();
-    }
-    if (use == CopyUse::kBuild) {
-      ticket = report_building::TakeContributionCopyTicket(store);
-      if (!report_building::BuildContributionCopy(store, ticket)) state.SkipWithError("the copy was not built");
-      continue;
-    }
-    LCategoryFigures figures(g_book->period);
-    if (use == CopyUse::kRead) figures.copyTicket = report_building::TakeContributionCopyTicket(store);
-    if (!figures.Read(store)) state.SkipWithError("the figures were not read");
-    if (report_building::LastReadFromCopyForTesting() != (use == CopyUse::kRead))
-      state.SkipWithError("the copy was not read as meant");
-    benchmark::DoNotOptimize(figures.sums.data());
-  }
-  report_building::ForgetContributionCopies();
-}
-
 // The figures read the fastest way found (PlainReportStatements.h).
 void BM_ScanCategories(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ScanCategoryFigures(g_book->profile.pStore, g_book->from, g_book->to));
@@ -384,34 +345,6 @@ bool SameRows(const char* what, const LReport& report, const std::vector<std::st
   return same && !rows.empty();
 }
 
-// The process's resident set in KiB (VmRSS), 0 when it cannot be read.
-long ResidentKiB() {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 0;
-  char line[256];
-  long kib = 0;
-  while (std::fgets(line, sizeof line, status))
-    if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
-  std::fclose(status);
-  return kib;
-}
-
-// The category report from the copy of its rows equals the report read
-// from the table; the copy's bytes and the resident set before and after.
-bool SameFromCopy(const LCategoryReport* fromTable) {
-  LAppSQLDatabase* store = g_book->profile.pStore;
-  const long before = ResidentKiB();
-  const report_building::ContributionCopyTicket ticket = report_building::TakeContributionCopyTicket(store);
-  if (!report_building::BuildContributionCopy(store, ticket)) return false;
-  const long after = ResidentKiB();
-  LCategoryReport fromCopy(&g_book->profile, &g_book->period);
-  const bool read = fromCopy.GenerateRows() && report_building::LastReadFromCopyForTesting();
-  std::printf("the copy of the rows: %zu bytes; resident set %ld KiB before its build, %ld KiB after\n",
-              report_building::ContributionCopyBytes(ticket), before, after);
-  report_building::ForgetContributionCopies();
-  return read && SameRows("(from the copy)", fromCopy, RowTexts(*fromTable));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -462,7 +395,6 @@ int main(int argc, char** argv) {
     same = budgetMonth.GenerateRows() && same;
     same = SameRows("budget, a month", budgetMonth, PlainBudgetRows(book.monthFrom, book.monthTo)) && same;
     same = SameMonthSums() && same;
-    same = SameFromCopy(&category) && same;
   } else {
     std::fprintf(stderr, "cannot make the book\n");
   }
@@ -474,12 +406,6 @@ int main(int argc, char** argv) {
     };
     add("CategoryReport", BM_Report<LCategoryReport, const LReportPeriod*>, period);
     add("ScanCategories", BM_ScanCategories);
-    add("CategoryFiguresPass", BM_CategoryFigures, CopyUse::kNone, 0);
-    add("CategoryFiguresCopy", BM_CategoryFigures, CopyUse::kRead, 0);
-    add("CategoryFiguresCopy1", BM_CategoryFigures, CopyUse::kRead, 1);
-    add("CategoryFiguresCopy100", BM_CategoryFigures, CopyUse::kRead, 100);
-    add("CategoryFiguresCopy10000", BM_CategoryFigures, CopyUse::kRead, 10000);
-    add("CategoryCopyBuild", BM_CategoryFigures, CopyUse::kBuild, 0);
     add("GroupedCategories", BM_Plain, kGroupedCategories);
     add("PayeeReport", BM_Report<LPayeeReport, const LReportPeriod*, bool>, period, false);
     add("ScanPayees", BM_ScanPayees);
@@ -503,10 +429,8 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("budget report of a month / grouped statement", "BudgetReportMonth", "PlainBudgetMonth");
     reporter.PrintRatio("budget report of a month / whole-table scan", "BudgetReportMonth", "ScanBudgetMonth");
     for (const char* name :
-         {"CategoryReport", "ScanCategories", "GroupedCategories", "CategoryFiguresPass", "CategoryFiguresCopy",
-          "CategoryFiguresCopy1", "CategoryFiguresCopy100", "CategoryFiguresCopy10000", "CategoryCopyBuild",
-          "PayeeReport", "ScanPayees", "ActivityReport", "PlainActivity", "BudgetReport", "ScanBudget",
-          "BudgetReportMonth", "PlainBudgetMonth", "ScanBudgetMonth"})
+         {"CategoryReport", "ScanCategories", "GroupedCategories", "PayeeReport", "ScanPayees", "ActivityReport",
+          "PlainActivity", "BudgetReport", "ScanBudget", "BudgetReportMonth", "PlainBudgetMonth", "ScanBudgetMonth"})
       if (reporter.times.count(name))
         std::printf("%-20s %9.2f ms (median; CPU %.2f ms)\n", name, reporter.times.at(name),
                     reporter.cpuTimes.at(name));

@@ -95,17 +95,6 @@ inline constexpr const char* kContributionCandidates =
     "t.ReferencedAccount, t.ID, t.rowid FROM Transactions t NOT INDEXED WHERE t.Deleted = 0 AND "
     "t.rowid BETWEEN %lld AND %lld";
 
-// The table's first and last rowid: two statements, each found at one end
-// of the table (MIN and MAX in one aggregate read the whole table).
-inline constexpr const char* kContributionRowRange =
-    "SELECT (SELECT MIN(rowid) FROM Transactions), (SELECT MAX(rowid) FROM Transactions)";
-
-// The same columns for the one live row whose rowid is bound to ?1: no row
-// when the table has none of that rowid or it is not live.
-inline constexpr const char* kContributionCandidateAt =
-    "SELECT t.Account, t.Category, t.TransactionType, t.Amount, t.SplitTransaction, t.TransactionDate, t.Void, "
-    "t.ReferencedAccount, t.ID, t.rowid FROM Transactions t WHERE t.Deleted = 0 AND t.rowid = ?1";
-
 // The live split lines: the key of their transaction, category key, amount.
 inline constexpr const char* kLiveSplitLines =
     "SELECT s.TransactionID, " PW_CONTRIBUTION_CATEGORY("s.Category") ", s.Amount FROM "

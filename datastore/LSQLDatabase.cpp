@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -15,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "foundation/LLocaleFormat.h"
@@ -225,62 +223,11 @@ bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
           return 0;  // the commit goes on
         },
         this);
-  if (opened) {
-    nRowChangesSeen = 0;
-    sqlite3_update_hook(
-        hDb,
-        [](void* store, int operation, const char* database, const char* table, sqlite3_int64 rowid) {
-          auto* self = static_cast<LAppSQLDatabase*>(store);
-          ++self->nRowChangesSeen;
-          if (std::strcmp(database, "main") != 0) return;
-          for (const auto& [watch, watcher] : self->rowWatchers) watcher(operation, table, rowid);
-        },
-        this);
-  }
   if (!opened) Close();
   // Every open of any connection of the process has a number of its own.
   static std::atomic<uint64_t> opens{0};
   if (opened) nOpenSerial = ++opens;
   return opened;
-}
-
-uint64_t LAppSQLDatabase::WatchRowChanges(RowChangeWatcher watcher) {
-  static std::atomic<uint64_t> watches{0};
-  const uint64_t watch = ++watches;
-  rowWatchers.emplace_back(watch, std::move(watcher));
-  return watch;
-}
-
-void LAppSQLDatabase::StopWatchingRowChanges(uint64_t watch) {
-  std::erase_if(rowWatchers, [watch](const auto& entry) { return entry.first == watch; });
-}
-
-bool LAppSQLDatabase::IsWatchingRowChanges(uint64_t watch) const {
-  return std::any_of(rowWatchers.begin(), rowWatchers.end(),
-                     [watch](const auto& entry) { return entry.first == watch; });
-}
-
-int64_t LAppSQLDatabase::SchemaVersion() {
-  sqlite3_stmt* statement = nullptr;
-  int64_t version = -1;
-  if (hDb && TakeStatement("PRAGMA schema_version", &statement) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-    version = sqlite3_column_int64(statement, 0);
-  GiveBackStatement(statement, nGeneration);
-  return version;
-}
-
-bool LAppSQLDatabase::FileChangeCounter(uint32_t* counter) {
-  sqlite3_file* file = nullptr;
-  if (!hDb || sqlite3_file_control(hDb, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-      !file->pMethods)
-    return false;
-  // The header's first 28 bytes: the read and write versions at 18 and 19
-  // (2 for a write-ahead log), the counter at 24, big-endian.
-  unsigned char header[28];
-  if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return false;
-  if (header[18] != 1 || header[19] != 1) return false;
-  *counter = (uint32_t{header[24]} << 24) | (uint32_t{header[25]} << 16) | (uint32_t{header[26]} << 8) | header[27];
-  return true;
 }
 
 bool LAppSQLDatabase::GetPathForReaders(LString& path) {
@@ -514,15 +461,11 @@ int LSQLQuery::GetType(uint64_t n) {
   return n < nColumns ? sqlite3_column_type(pStmt, static_cast<int>(n)) : SQLITE_NULL;
 }
 
-namespace {
-
-// Columns first .. first + count - 1 of the statement's current row of
-// `columns` columns, as they are stored.
-void ReadStoredValues(sqlite3_stmt* pStmt, uint64_t columns, uint64_t first, uint64_t count, LSQLValue* out) {
+void LSQLQuery::GetValues(uint64_t first, uint64_t count, LSQLValue* out) {
   for (uint64_t i = 0; i < count; ++i) {
     LSQLValue& value = out[i];
     value = LSQLValue{};
-    if (first + i >= columns) continue;
+    if (first + i >= nColumns) continue;
     // The value as the statement holds it: one call into the statement per
     // column, the reads of the value itself take no lock. The statement is
     // this thread's, as every LSQLQuery is.
@@ -535,18 +478,6 @@ void ReadStoredValues(sqlite3_stmt* pStmt, uint64_t columns, uint64_t first, uin
       value.text = {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(stored))};
     }
   }
-}
-
-}  // namespace
-
-void LSQLQuery::GetValues(uint64_t first, uint64_t count, LSQLValue* out) {
-  ReadStoredValues(pStmt, nColumns, first, count, out);
-}
-
-void LSQLStatement::GetValues(int first, int count, LSQLValue* out) {
-  const int columns = nResult == SQLITE_ROW ? sqlite3_column_count(pStmt) : 0;
-  ReadStoredValues(pStmt, static_cast<uint64_t>(columns), static_cast<uint64_t>(first), static_cast<uint64_t>(count),
-                   out);
 }
 
 const char* DataFileWriteFailure(const LAppSQLDatabase* store, uint64_t diskFullBefore) {

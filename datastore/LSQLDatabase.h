@@ -191,39 +191,6 @@ class LAppSQLDatabase {
   // commit may still fail after it. Empty: nothing is called.
   std::function<void()> fnWriteCommitting;
 
-  // ---- Watching row changes ----
-  //
-  // A watcher is told of every row that a statement of this connection
-  // inserts, changes or deletes in a table with rowids (SQLite's update
-  // hook), on the connection's thread, as the row is written and before
-  // the write commits (it may still be rolled back). SQLite does not report
-  // everything: rows a DELETE without WHERE empties at once, rows a REPLACE
-  // deletes for a conflict, VACUUM's renumbering; a watcher compares
-  // nRowChangesSeen with sqlite3_total_changes64 and the schema's version to
-  // find out. A watcher must not use the connection. Watchers stay through
-  // a close and a new open of the connection.
-  using RowChangeWatcher = std::function<void(int operation, const char* table, int64_t rowid)>;
-  // Adds a watcher; the number that removes it (never 0, never the same
-  // twice in the process).
-  uint64_t WatchRowChanges(RowChangeWatcher watcher);
-  void StopWatchingRowChanges(uint64_t watch);
-  // Whether the watcher of that number is still added to this connection.
-  bool IsWatchingRowChanges(uint64_t watch) const;
-  // The rows SQLite's update hook reported on this connection since it was
-  // opened (as sqlite3_total_changes64 counts since then).
-  int64_t nRowChangesSeen = 0;
-  // The schema's version of the connection's main database (PRAGMA
-  // schema_version: moves with every change of a table or index, and with
-  // VACUUM); -1 when it cannot be read.
-  int64_t SchemaVersion();
-  // The 4-byte change counter of the data file's header as the connection
-  // reads it now (in the journal mode of a rollback journal, every commit
-  // of any connection moves it): false when the file keeps a write-ahead
-  // log instead (where the counter does not follow the commits), has no
-  // file or cannot be read. Read under a read lock (a statement or
-  // transaction) for the value of that snapshot.
-  bool FileChangeCounter(uint32_t* counter);
-
   // The most statements a connection keeps: more than the program's fixed
   // texts, fewer than a loop over texts with values in them could make.
   static constexpr size_t kMaxKeptStatements = 512;
@@ -232,8 +199,6 @@ class LAppSQLDatabase {
   bool OpenWithFlags(const char* path, int flags);
 
   std::unique_ptr<LStatementCache> pCache;  // the kept statements; made on first use
-  // The watchers of WatchRowChanges with their numbers.
-  std::vector<std::pair<uint64_t, RowChangeWatcher>> rowWatchers;
 };
 
 template <class T>
@@ -384,8 +349,6 @@ class LSQLStatement {
   const char* GetText(int n);
   // The SQLite type of the column's value (1 integer ... 5 null).
   int GetType(int n);
-  // Columns first .. first + count - 1 as LSQLQuery::GetValues reads them.
-  void GetValues(int first, int count, LSQLValue* out);
 
  private:
   LAppSQLDatabase* pDb;  // not owned

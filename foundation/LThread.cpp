@@ -149,7 +149,7 @@ int GetThreadPriority(pthread_t thread) {
   int policy = 0;
   sched_param param{};
   if (pthread_getschedparam(thread, &policy, &param) != 0) return 20;
-  return policy == SCHED_IDLE ? kIdlePriority : param.sched_priority;
+  return param.sched_priority;
 }
 
 // ---- LThreadOwner ----
@@ -189,11 +189,6 @@ void LThreadOwner::SetPriority(int priority) {
   if (thread == pthread_t{}) return;
   if (priority == kRealTimePriority) {
     PlatformSetRealTimeScheduling(thread, true);
-    return;
-  }
-  if (priority == kIdlePriority) {
-    sched_param idle{};
-    pthread_setschedparam(thread, SCHED_IDLE, &idle);  // a refusal is ignored
     return;
   }
   PlatformSetRealTimeScheduling(thread, false);

@@ -91,14 +91,9 @@ unsigned CoresOfCpuQuota(const char* cpuMax);
 constexpr int kRealTimePriority = 91;
 // The priority the program's workers are started with.
 constexpr int kWorkerPriority = 4;
-// The priority of work done only when nothing else wants the cores (on
-// Linux the SCHED_IDLE policy, which needs no privilege): a copy built
-// ahead of its use.
-constexpr int kIdlePriority = -1;
 
 // The priority of a thread in the terms of LThreadOwner::Start: 91 for a
-// thread given real-time scheduling, kIdlePriority for one that runs only
-// when the cores are idle, else its scheduling priority, or 20 when
+// thread given real-time scheduling, else its scheduling priority, or 20 when
 // it cannot be read.
 int GetThreadPriority(pthread_t thread);
 

@@ -2,8 +2,6 @@
 // list of the report's rows, the layout, the drill-down and the CSV file.
 #include "app/reports/LReportView.h"
 
-#include "app/reports/LContributionCopy.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -445,9 +443,6 @@ void LReportViewWindow::TakeReadFigures() {
       FreeReportRows(pReport->lstRows);
       bRowsWhole = pReport->GenerateRowsFrom(*figures);
       bRowsBuilt = true;
-      // A copy of the rows that went stale is built again for the next
-      // report, at idle priority.
-      report_building::BuildContributionCopyAhead(pReport->pProfile->pStore);
       break;
     case LReportReader::kFailed:
       // Read again here; a book that cannot be read here either makes a

@@ -15,7 +15,6 @@
 #include "app/online/LRetrieveCommand.h"
 #include "app/online/LRetrieveTransactions.h"
 #include "app/planning/LSchedulePosting.h"
-#include "app/reports/LContributionCopy.h"
 #include "app/reports/LReportReader.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LProductCommands.h"
@@ -118,7 +117,6 @@ MainDialog::~MainDialog() {
   if (profile.pStore) profile.pStore->fnWriteCommitting = nullptr;
   if (hView) Destroy();
   CloseKeptReportConnection();
-  report_building::ForgetContributionCopies();
   balances.Closing();
 }
 
@@ -338,8 +336,6 @@ LMainTimersHooks MainDialog::TimersHooks() {
     RefreshTransactionList();
     RefreshAccountsPanel();
     UpdateLastReconciledText();
-    // The category report's rows, read ahead at idle priority.
-    report_building::BuildContributionCopyAhead(profile.pStore);
   };
   hooks.fnAccountsSetUp = [this] {
     RefreshAfterDataChange(kRefreshSelector | kRefreshBalances | kRefreshPanel | kRefreshReconciled);
@@ -443,7 +439,6 @@ void MainDialog::FollowBookWrites() {
   stampFollowed = now;
   // Reads only: a write here would come back as another commit.
   RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
-  report_building::BuildContributionCopyAhead(profile.pStore);
 }
 
 void MainDialog::RecalculateAccountBalances() {

@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "app/kit/LQuestionPrompt.h"
-#include "app/reports/LContributionCopy.h"
 #include "app/reports/LReportReader.h"
 #include "app/shell/LBackupDialog.h"
 #include "datastore/LBackup.h"
@@ -59,7 +58,6 @@ void MainDialog::OnRestoreData() {
   char name[kShortTextSize];
   CopyStringBounded(name, profile.szDatabaseName, sizeof name);
   CloseKeptReportConnection();
-  report_building::ForgetContributionCopies();
   balances.Closing();
   profile.CloseDatabase();
   // The panel opens where the backups go.

@@ -153,18 +153,6 @@ TEST(LThreadOwner, RecordsThreadIdAndRemembersRealTimePriority) {
   EXPECT_EQ(GetThreadPriority(pthread_self()), 0);
 }
 
-// The idle priority is applied (SCHED_IDLE needs no privilege) and read back.
-TEST(LThreadOwner, AppliesTheIdlePriority) {
-  FunctionWorker w([](FunctionWorker& self) { self.WaitForever(); });
-  w.Start(kIdlePriority);
-  w.AwaitEntered();
-  {
-    LAutoLock guard(w.lock);
-    EXPECT_EQ(GetThreadPriority(w.thread), kIdlePriority);
-  }
-  w.StopAndWait();
-}
-
 namespace {
 
 // The number of entries of a folder of /proc/self: open descriptors ("fd") or
