@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 
 #include "toolkit/cocoa/LCocoaScrollingMenu.h"
@@ -267,10 +268,22 @@ void LCocoaListViewCells::openPullDown(const QModelIndex& index) {
   });
   QRect at = listView->visualRect(index);
   menu->setMinimumWidth(at.width());
-  menu->popup(listView->viewport()->mapToGlobal(at.bottomLeft()), menu->activeAction());
+  const QPoint below = listView->viewport()->mapToGlobal(at.bottomLeft());
+  menu->popup(below, menu->activeAction());
   // A menu of more items than it shows scrolls only once it is laid out:
   // the selected item is made current again, which brings it into sight.
   if (QAction* active = menu->activeAction()) menu->setActiveAction(active);
+  // Qt places (and scrolls) a menu by the height of all its items, so a
+  // menu that shows only some of them went to the screen's top when all
+  // would not fit below the cell. It stands below the cell, or above it
+  // when the screen has no room below.
+  if (menu->maximumHeight() < menu->sizeHint().height()) {
+    const QRect screen = menu->screen()->availableGeometry();
+    int y = below.y();
+    if (y + menu->height() > screen.bottom() + 1)
+      y = std::max(screen.top(), listView->viewport()->mapToGlobal(at.topLeft()).y() - menu->height());
+    menu->move(menu->x(), y);
+  }
 }
 
 void LCocoaListViewCells::openComboBox(const QModelIndex& index) {

@@ -6,6 +6,7 @@
 // Screenshots.
 #include <QAction>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 #include "app/transactions/LSplitTransactionsWindow.h"
@@ -244,23 +245,35 @@ TEST_F(SplitWindow, ABareNameIsTheTopLevelCategoryAndAmpersandsShow) {
 
 // The category pick-list opens at the line's category, as a combo box's
 // list does: that item is the current one and in sight, whichever of many
-// categories it is.
+// categories it is, and the list stands against the line's cell (below it,
+// or above it when the screen has no room below), wherever the window is.
 TEST_F(SplitWindow, CategoryPickListOpensAtTheLinesCategory) {
   std::string values;
   for (int i = 0; i < 40; ++i)
     values += std::string(i ? ", " : "") + "(" + std::to_string(910 + i) + ", 'Kind " + (i < 10 ? "0" : "") +
               std::to_string(i) + "', 0, 0, 1, 0)";
   Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES " + values + ";");
-  for (const char* category : {"Kind 31", "Kind 05", "Kind 22"}) {
+  // The split window's top at the screen's top, then low on the screen.
+  const struct {
+    const char* category;
+    bool low;
+  } cases[] = {{"Kind 31", false}, {"Kind 05", false}, {"Kind 22", true}};
+  for (const auto& c : cases) {
+    const char* category = c.category;
     SCOPED_TRACE(category);
     QString current;
     bool inSight = false;
+    bool besideCell = false;
     Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
                      Type(d, kIdEntryAmount, "100.00");
                      Click(Control(d, kIdEntrySplit));
                    }),
                    WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
                      PickCategory(w, 0, category);
+                     const QRect screen = w->hWindow->screen()->availableGeometry();
+                     // Low: the list's first line so near the screen's bottom
+                     // that its pick-list has no room below it.
+                     w->hWindow->move(w->hWindow->x(), c.low ? screen.bottom() - 150 : screen.top());
                      // Opened again on the line with its category.
                      QMenu* menu = ClickCategoryCell(w, 0);
                      ASSERT_NE(menu, nullptr);
@@ -269,6 +282,13 @@ TEST_F(SplitWindow, CategoryPickListOpensAtTheLinesCategory) {
                        current = active->iconText();
                        inSight = menu->rect().contains(menu->actionGeometry(active));
                      }
+                     auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdSplitList));
+                     const QRect cell = view->visualRect(view->manager()->indexOfRow(0, kSplitCategoryColumn));
+                     const int cellTop = view->viewport()->mapToGlobal(cell.topLeft()).y();
+                     const int cellBottom = view->viewport()->mapToGlobal(cell.bottomLeft()).y();
+                     const QRect placed = menu->geometry();
+                     besideCell = screen.contains(placed) &&
+                                  (c.low ? placed.bottom() + 1 == cellTop : placed.top() == cellBottom);
                      EXPECT_FALSE(SaveWidgetScreenshot(menu, "split-category-menu-at-current").empty());
                      menu->close();
                    }),
@@ -281,6 +301,7 @@ TEST_F(SplitWindow, CategoryPickListOpensAtTheLinesCategory) {
                    WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) { Click(Control(d, kCmdCancel)); })});
     EXPECT_EQ(current.toStdString(), category);
     EXPECT_TRUE(inSight);
+    EXPECT_TRUE(besideCell);
   }
 }
 
