@@ -45,22 +45,31 @@ enum class LLoadFor { kMatching, kMatchingAndList };
 
 // The names a load of the account's transactions joins in, each read once
 // by key while the load's statement runs: the payee's name (deleted payees
-// too), the other account's name of a transfer, and the category's own
-// name when the category is live.
+// too), the other account's name of a transfer, and the category's display
+// name when the category is live (a child's with its parent's, as every
+// list shows it: "Groceries" alone would name a top-level category).
 class LJoinedNames {
  public:
   explicit LJoinedNames(LDataStore* store)
       : payee_(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1"),
         account_(store, "SELECT AcctName FROM Accounts WHERE ID = ?1"),
-        category_(store,
-                  "SELECT CASE WHEN IFNULL(CAST(Deleted AS INTEGER), 0) = 0 THEN PayCategory END "
-                  "FROM Categories WHERE ID = ?1") {}
+        categoriesTable_(store) {}
 
   // The name for the key column n of the row: the empty text when no row
   // has the key (a key that is not a whole number matches none).
   const LString& Payee(LSQLQuery& row, uint64_t n) { return Name(payee_, payees_, row, n); }
   const LString& Account(LSQLQuery& row, uint64_t n) { return Name(account_, accounts_, row, n); }
-  const LString& Category(LSQLQuery& row, uint64_t n) { return Name(category_, categories_, row, n); }
+  const LString& Category(LSQLQuery& row, uint64_t n) {
+    static const LString kNone;
+    if (row.GetType(n) != kSQLiteInteger) return kNone;
+    const int64_t key = row.GetInt64(n, 0);
+    auto known = categories_.find(key);
+    if (known != categories_.end()) return known->second;
+    char keyText[kShortTextSize], name[kShortTextSize];
+    SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
+    if (!categoriesTable_.GetDisplayName(keyText, name)) name[0] = '\0';
+    return categories_.emplace(key, LString(name)).first->second;
+  }
 
  private:
   const LString& Name(LSQLStatement& lookup, std::unordered_map<int64_t, LString>& names, LSQLQuery& row, uint64_t n) {
@@ -77,7 +86,8 @@ class LJoinedNames {
     return names.emplace(key, std::move(name)).first->second;
   }
 
-  LSQLStatement payee_, account_, category_;
+  LSQLStatement payee_, account_;
+  LCategoriesTable categoriesTable_;
   std::unordered_map<int64_t, LString> payees_, accounts_, categories_;
 };
 

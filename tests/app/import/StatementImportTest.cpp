@@ -612,7 +612,8 @@ TEST(StatementImport, ThePayeeRemembersTheCategoryAndTheAccountItsRetrieval) {
 // A payee whose default is the top-level category "Groceries" keeps it
 // through an import, though the child "Food | Groceries" was made first:
 // the line is stored under the top-level category and the payee's default
-// is not rewritten.
+// is not rewritten. A row paired at the next import shows its
+// transaction's category by the name that tells the two apart.
 TEST(StatementImport, APayeesTopLevelDefaultIsNotTakenForAChildOfItsName) {
   pwtest::TestDocument doc;
   LCategoriesTable categories(doc.profile.pStore);
@@ -623,14 +624,28 @@ TEST(StatementImport, APayeesTopLevelDefaultIsNotTakenForAChildOfItsName) {
   LPayAccountsTable payees(doc.profile.pStore);
   char key[kShortTextSize];
   ASSERT_TRUE(payees.AddPayee(key, "Market", "", false));
-  doc.Query("UPDATE PayAccounts SET Category = " + top + " WHERE PayName = 'Market'");
+  ASSERT_TRUE(payees.AddPayee(key, "Deli", "", false));
+  const std::string child = std::to_string(categories.FindId("Food", "Groceries"));
+  doc.Query("UPDATE PayAccounts SET Category = " + top +
+            " WHERE PayName = 'Market';"
+            "UPDATE PayAccounts SET Category = " +
+            child + " WHERE PayName = 'Deli'");
+  const std::string text =
+      Statement(Line("20240102", "-12.50", "Market", "M1") + Line("20240103", "-3.00", "Deli", "D1"));
   {
-    Review r(doc, Statement(Line("20240102", "-12.50", "Market")));
+    Review r(doc, text);
     EXPECT_EQ(r.review.arrRows[0].strCategory.c_str(), std::string("Groceries"));
+    EXPECT_EQ(r.review.arrRows[1].strCategory.c_str(), std::string("Food | Groceries"));
     ASSERT_TRUE(r.Import());
   }
-  EXPECT_EQ(doc.Query("SELECT t.Category, p.Category FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount"),
-            top + "|" + top);
+  EXPECT_EQ(doc.Query("SELECT t.Category, p.Category FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount "
+                      "ORDER BY t.ID"),
+            top + "|" + top + "\n" + child + "|" + child);
+  Review again(doc, text);
+  ASSERT_NE(again.review.arrRows[0].nMatchedKey, 0);
+  ASSERT_NE(again.review.arrRows[1].nMatchedKey, 0);
+  EXPECT_EQ(again.review.arrRows[0].strCategory.c_str(), std::string("Groceries"));
+  EXPECT_EQ(again.review.arrRows[1].strCategory.c_str(), std::string("Food | Groceries"));
 }
 
 // Some banks send the same id for several lines (placeholders such as
