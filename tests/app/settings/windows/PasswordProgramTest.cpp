@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -71,11 +72,25 @@ class PasswordProgram : public ::testing::Test {
 };
 
 // Types into the login's password box and presses Authenticate.
-void TryPassword(const char* password) {
+// How a person ends the typing of a password: Authenticate clicked, or
+// Return or the keypad's Enter typed in the password box.
+enum class Submit { kClick, kReturn, kEnter };
+
+void TryPassword(const char* password, Submit submit = Submit::kClick) {
   LLoginDialog* login = ModalAs<LLoginDialog>();
   ASSERT_NE(login, nullptr);
   Retype(login, kIdLoginPassword, password);
-  Click(Control(login, kCmdOK));
+  switch (submit) {
+    case Submit::kClick:
+      Click(Control(login, kCmdOK));
+      break;
+    case Submit::kReturn:
+      QTest::keyClick(Control(login, kIdLoginPassword), Qt::Key_Return);
+      break;
+    case Submit::kEnter:
+      QTest::keyClick(Control(login, kIdLoginPassword), Qt::Key_Enter, Qt::KeypadModifier);
+      break;
+  }
 }
 
 bool LoginWaits() {
@@ -191,7 +206,7 @@ TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries
                  EXPECT_TRUE(TakesTyping(login, kIdLoginPassword));
                  EXPECT_FALSE(SaveScreenshot(login, "login-dialog").empty());
                  for (int i = 0; i < 7; ++i) {
-                   TryPassword("abcdef1");
+                   TryPassword("abcdef1", static_cast<Submit>(i % 3));
                    tips[i] = BubbleText(login);
                  }
                  char text[kShortTextSize];
@@ -238,7 +253,8 @@ TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries
   EXPECT_EQ(RunProgramMain({
                 When([] { return ModalAs<LLoginDialog>() != nullptr; }, [] { TryPassword("wrong"); }),
                 When(LoginWaits, [] { ModalAs<LLoginDialog>()->MoveWaitClock(kLoginWaitSeconds * 1000); }),
-                When([] { return ModalAs<LLoginDialog>() && !LoginWaits(); }, [] { TryPassword("Abcdef1"); }),
+                When([] { return ModalAs<LLoginDialog>() && !LoginWaits(); },
+                     [] { TryPassword("Abcdef1", Submit::kReturn); }),
                 // Past the login the toolbar is live again.
                 When([] { return Main() && !Main()->timers.bLoginPending && !ModalAs<LLoginDialog>(); },
                      [&] { settingsLive = ToolbarItemEnabled(Main(), "Adjust settings and options"); }),
