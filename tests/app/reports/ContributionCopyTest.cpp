@@ -112,9 +112,10 @@ class ContributionCopy : public Reports {
     }
     return fromCopy;
   }
-  // Waits (at most about 20 s) for a build ahead to end.
+  // Waits (at most about 2 minutes: the build gives way to all other work)
+  // for a build ahead to end.
   void AwaitBuild() {
-    for (int i = 0; i < 2000 && report_building::IsContributionCopyBuildingForTesting(); ++i)
+    for (int i = 0; i < 12000 && report_building::IsContributionCopyBuildingForTesting(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(report_building::IsContributionCopyBuildingForTesting());
   }

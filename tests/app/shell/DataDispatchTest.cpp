@@ -224,7 +224,7 @@ TEST_F(DataCommands, TheStartReadsTheCategoryReportsRowsAhead) {
   report_building::SetContributionCopyAhead(true);
   main = std::make_unique<MainDialog>();
   main->CreateAndShow();
-  for (int i = 0; i < 1000 && report_building::IsContributionCopyBuildingForTesting(); ++i) {
+  for (int i = 0; i < 12000 && report_building::IsContributionCopyBuildingForTesting(); ++i) {
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
