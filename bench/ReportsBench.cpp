@@ -23,6 +23,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "app/reports/LCategoryReport.h"
+#include "app/reports/LContributionCopy.h"
 #include "app/reports/LPayeeReport.h"
 #include "app/reports/LAccountActivityReport.h"
 #include "app/reports/LBudgetReport.h"
@@ -229,6 +231,36 @@ void BM_Plain(benchmark::State& state, const char* which) {
   }
 }
 
+// The category report's figures read on the book's connection in one pass
+// over the table (no copy of its rows), or summed from the copy kept in
+// memory (LContributionCopy.h), or the copy built anew from the table, range
+// by range (the book's copy let go outside the timing).
+enum class CopyUse { kNone, kRead, kBuild };
+void BM_CategoryFigures(benchmark::State& state, CopyUse use) {
+  LAppSQLDatabase* store = g_book->profile.pStore;
+  report_building::ForgetContributionCopies();
+  if (use == CopyUse::kRead &&
+      report_building::BuildContributionCopy(store, store) != report_building::ContributionCopyBuild::kBuilt)
+    state.SkipWithError("the copy could not be built");
+  for (auto _ : state) {
+    if (use == CopyUse::kBuild) {
+      state.PauseTiming();
+      report_building::ForgetContributionCopies();
+      state.ResumeTiming();
+      if (report_building::BuildContributionCopy(store, store) != report_building::ContributionCopyBuild::kBuilt)
+        state.SkipWithError("the copy was not built");
+      continue;
+    }
+    LCategoryFigures figures(g_book->period);
+    if (use == CopyUse::kRead) figures.copyTicket = report_building::TakeContributionCopyTicket(store);
+    if (!figures.Read(store)) state.SkipWithError("the figures were not read");
+    if (report_building::LastReadFromCopyForTesting() != (use == CopyUse::kRead))
+      state.SkipWithError("the copy was not read as meant");
+    benchmark::DoNotOptimize(figures.sums.data());
+  }
+  report_building::ForgetContributionCopies();
+}
+
 // The figures read the fastest way found (PlainReportStatements.h).
 void BM_ScanCategories(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ScanCategoryFigures(g_book->profile.pStore, g_book->from, g_book->to));
@@ -345,6 +377,35 @@ bool SameRows(const char* what, const LReport& report, const std::vector<std::st
   return same && !rows.empty();
 }
 
+// The process's resident set in KiB (VmRSS), 0 when it cannot be read.
+long ResidentKiB() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  long kib = 0;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+  std::fclose(status);
+  return kib;
+}
+
+// The category report from the copy of its rows equals the report read
+// from the table; the copy's bytes and the resident set before and after.
+bool SameFromCopy(const LCategoryReport* fromTable) {
+  LAppSQLDatabase* store = g_book->profile.pStore;
+  const long before = ResidentKiB();
+  if (report_building::BuildContributionCopy(store, store) != report_building::ContributionCopyBuild::kBuilt)
+    return false;
+  const long after = ResidentKiB();
+  const report_building::ContributionCopyTicket ticket = report_building::TakeContributionCopyTicket(store);
+  LCategoryReport fromCopy(&g_book->profile, &g_book->period);
+  const bool read = fromCopy.GenerateRows() && report_building::LastReadFromCopyForTesting();
+  std::printf("the copy of the rows: %zu bytes; resident set %ld KiB before its build, %ld KiB after\n",
+              report_building::ContributionCopyBytes(ticket), before, after);
+  report_building::ForgetContributionCopies();
+  return read && SameRows("(from the copy)", fromCopy, RowTexts(*fromTable));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -395,6 +456,7 @@ int main(int argc, char** argv) {
     same = budgetMonth.GenerateRows() && same;
     same = SameRows("budget, a month", budgetMonth, PlainBudgetRows(book.monthFrom, book.monthTo)) && same;
     same = SameMonthSums() && same;
+    same = SameFromCopy(&category) && same;
   } else {
     std::fprintf(stderr, "cannot make the book\n");
   }
@@ -406,6 +468,9 @@ int main(int argc, char** argv) {
     };
     add("CategoryReport", BM_Report<LCategoryReport, const LReportPeriod*>, period);
     add("ScanCategories", BM_ScanCategories);
+    add("CategoryFiguresPass", BM_CategoryFigures, CopyUse::kNone);
+    add("CategoryFiguresCopy", BM_CategoryFigures, CopyUse::kRead);
+    add("CategoryCopyBuild", BM_CategoryFigures, CopyUse::kBuild);
     add("GroupedCategories", BM_Plain, kGroupedCategories);
     add("PayeeReport", BM_Report<LPayeeReport, const LReportPeriod*, bool>, period, false);
     add("ScanPayees", BM_ScanPayees);
@@ -429,8 +494,9 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("budget report of a month / grouped statement", "BudgetReportMonth", "PlainBudgetMonth");
     reporter.PrintRatio("budget report of a month / whole-table scan", "BudgetReportMonth", "ScanBudgetMonth");
     for (const char* name :
-         {"CategoryReport", "ScanCategories", "GroupedCategories", "PayeeReport", "ScanPayees", "ActivityReport",
-          "PlainActivity", "BudgetReport", "ScanBudget", "BudgetReportMonth", "PlainBudgetMonth", "ScanBudgetMonth"})
+         {"CategoryReport", "ScanCategories", "GroupedCategories", "CategoryFiguresPass", "CategoryFiguresCopy",
+          "CategoryCopyBuild", "PayeeReport", "ScanPayees", "ActivityReport", "PlainActivity", "BudgetReport",
+          "ScanBudget", "BudgetReportMonth", "PlainBudgetMonth", "ScanBudgetMonth"})
       if (reporter.times.count(name))
         std::printf("%-20s %9.2f ms (median; CPU %.2f ms)\n", name, reporter.times.at(name),
                     reporter.cpuTimes.at(name));

@@ -95,6 +95,14 @@ inline constexpr const char* kContributionCandidates =
     "t.ReferencedAccount, t.ID, t.rowid FROM Transactions t NOT INDEXED WHERE t.Deleted = 0 AND "
     "t.rowid BETWEEN %lld AND %lld";
 
+// The table's first and last rowid: two statements, each found at one end
+// of the table (MIN and MAX in one aggregate read the whole table).
+inline constexpr const char* kContributionRowRange =
+    "SELECT (SELECT MIN(rowid) FROM Transactions), (SELECT MAX(rowid) FROM Transactions)";
+
+// The table's first rowid after %lld (NULL when none): found in its index.
+inline constexpr const char* kContributionNextRowid = "SELECT MIN(rowid) FROM Transactions WHERE rowid > %lld";
+
 // The live split lines: the key of their transaction, category key, amount.
 inline constexpr const char* kLiveSplitLines =
     "SELECT s.TransactionID, " PW_CONTRIBUTION_CATEGORY("s.Category") ", s.Amount FROM "

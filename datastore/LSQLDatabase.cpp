@@ -230,6 +230,29 @@ bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
   return opened;
 }
 
+bool LAppSQLDatabase::ReadFileState(FileState* state) {
+  if (!hDb || sqlite3_txn_state(hDb, "main") < SQLITE_TXN_READ) return false;
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(hDb, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return false;
+  // The header's first 44 bytes: the write and read versions at 18 and 19
+  // (2 for a write-ahead log), then from 24 four big-endian numbers and the
+  // schema cookie at 40.
+  unsigned char header[44];
+  if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return false;
+  if (header[18] != 1 || header[19] != 1) return false;
+  auto at = [&header](size_t offset) {
+    return (uint32_t{header[offset]} << 24) | (uint32_t{header[offset + 1]} << 16) |
+           (uint32_t{header[offset + 2]} << 8) | uint32_t{header[offset + 3]};
+  };
+  *state = FileState{.nChangeCounter = at(24),
+                     .nPages = at(28),
+                     .nFreeListTrunk = at(32),
+                     .nFreePages = at(36),
+                     .nSchemaCookie = at(40)};
+  return true;
+}
+
 bool LAppSQLDatabase::GetPathForReaders(LString& path) {
   if (!hDb || !sqlite3_get_autocommit(hDb)) return false;
   const char* file = sqlite3_db_filename(hDb, "main");

@@ -173,6 +173,28 @@ class LAppSQLDatabase {
   // when the version cannot be read, a stamp equal to no other.
   LDataChangeStamp ChangeStamp();
 
+  // The fields of the data file's header that tell one committed state of
+  // the file from another, as SQLite itself tells whether the pages it
+  // holds from an earlier transaction are still the file's: the change
+  // counter (which every commit that writes the file moves in a rollback
+  // journal, whatever the locking mode: a connection that keeps its lock
+  // moves it once for all its commits, and no other connection can read
+  // meanwhile) and the page, free-list and schema numbers beside it.
+  struct FileState {
+    uint32_t nChangeCounter = 0;
+    uint32_t nPages = 0;
+    uint32_t nFreeListTrunk = 0;
+    uint32_t nFreePages = 0;
+    uint32_t nSchemaCookie = 0;
+    bool operator==(const FileState&) const = default;
+  };
+  // The header's state as this connection's read transaction sees it. Only
+  // inside a transaction that has read (so that it holds the file's shared
+  // lock, under which no commit can change the file); false outside one,
+  // for a file that keeps a write-ahead log (where commits need not move
+  // the counter), without a file, or when it cannot be read.
+  bool ReadFileState(FileState* state);
+
   // Counts the closes of the connection; a statement taken before the last
   // close is not kept when it comes back.
   uint64_t nGeneration = 0;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -191,6 +192,10 @@ void LThreadOwner::SetPriority(int priority) {
     PlatformSetRealTimeScheduling(thread, true);
     return;
   }
+  if (priority == kBackgroundPriority) {
+    if (nPort > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(nPort), 19);  // a refusal is ignored
+    return;
+  }
   PlatformSetRealTimeScheduling(thread, false);
   sched_param param{};
   param.sched_priority = priority;
@@ -219,6 +224,9 @@ void* LThreadOwner::ThreadStartRoutine(void* owner) {
 
 void LThreadOwner::ThreadEntry() {
   nPort = PlatformCurrentThreadId();
+  // Before any of its work: the thread's own nice value (0 names the
+  // calling thread on Linux).
+  if (nPriority == kBackgroundPriority) setpriority(PRIO_PROCESS, 0, 19);
   started.Signal();
   Run();
   LAutoLock guard(lock);

@@ -91,6 +91,11 @@ unsigned CoresOfCpuQuota(const char* cpuMax);
 constexpr int kRealTimePriority = 91;
 // The priority the program's workers are started with.
 constexpr int kWorkerPriority = 4;
+// The priority of work done ahead of its use, which gives way to any other
+// work of the machine: the thread runs at nice 19 (the lowest share of the
+// cores a thread of the ordinary policy gets; it still runs, so a lock it
+// takes is let go within a few time slices). Applied as the thread starts.
+constexpr int kBackgroundPriority = -19;
 
 // The priority of a thread in the terms of LThreadOwner::Start: 91 for a
 // thread given real-time scheduling, else its scheduling priority, or 20 when

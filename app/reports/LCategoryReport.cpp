@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/reports/LCategoryReport.h"
+#include "app/reports/LContributionCopy.h"
 #include "app/reports/LReportContributions.h"
 #include "app/transactions/LCategories.h"
 #include "datastore/LCategoryContributions.h"
@@ -87,7 +88,7 @@ bool LCategoryFigures::Read(LAppSQLDatabase* store) {
   // The sums of each category by kind and asset flag (index deposit * 2 +
   // asset) over the contributions in live accounts.
   ContributionSums contributions;
-  if (!ReadContributionSums(store, szFrom, szTo, bInParts, &contributions)) return false;
+  if (!ReadContributionSums(store, szFrom, szTo, bInParts, &contributions, &copyTicket)) return false;
   struct Sum {
     int64_t amount = 0;
     int64_t lines = 0;
@@ -135,12 +136,14 @@ std::unique_ptr<LReportFigures> LCategoryReport::MakeFigures() const {
   // Read by the report window's reader over a connection of its own.
   auto figures = std::make_unique<LCategoryFigures>(*pPeriod);
   figures->bInParts = true;
+  figures->copyTicket = TakeContributionCopyTicket(pProfile->pStore);
   return figures;
 }
 
 bool LCategoryReport::GenerateRows() {
   FreeTotals();
   LCategoryFigures figures(*pPeriod);
+  figures.copyTicket = TakeContributionCopyTicket(pProfile->pStore);
   return GenerateRowsReading(figures);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/reports/LContributionCopy.h"
 #include "app/reports/LReport.h"
 
 // The total of one category in the by-category report, kept in a list in
@@ -48,6 +49,9 @@ class LCategoryFigures : public LReportFigures {
   // of its own (LReportContributions.h): for a reading over a connection
   // new to the book's pages; false reads them in one pass.
   bool bInParts = false;
+  // The book's copy of its rows as it stood when the figures were made
+  // (LContributionCopy.h): the rows are summed from it when it fits.
+  report_building::ContributionCopyTicket copyTicket;
   std::vector<LCategorySum> sums;
 };
 

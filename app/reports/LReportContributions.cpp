@@ -6,6 +6,8 @@
 // datastore/LCategoryContributions.h.
 #include "app/reports/LReportContributions.h"
 
+#include "app/reports/LContributionCopy.h"
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -22,11 +24,6 @@
 namespace report_building {
 
 namespace {
-
-// The table's first and last rowid: the ranges of the parts. Two
-// statements, each found at one end of the table (MIN and MAX in one
-// aggregate read the whole table).
-constexpr const char* kRowRange = "SELECT (SELECT MIN(rowid) FROM Transactions), (SELECT MAX(rowid) FROM Transactions)";
 
 // DATE() of the period's first and last dates (%Q, %Q) and the text
 // encoding of the file.
@@ -218,6 +215,18 @@ class ReadTransaction {
 
 }  // namespace
 
+bool ReadContributionRowRange(LAppSQLDatabase* store, int64_t* first, int64_t* last) {
+  *first = 0;
+  *last = -1;
+  LSQLQuery range(store, kContributionRowRange);
+  if (range.Failed()) return false;
+  if (range.nColumns && range.GetType(0) != kSQLiteNull) {
+    *first = range.GetInt64(0, 0);
+    *last = range.GetInt64(1, 0);
+  }
+  return true;
+}
+
 void SetContributionPartsForTesting(int parts, bool partsApartFail) {
   g_partsForTesting = parts;
   g_partsApartFailForTesting = partsApartFail;
@@ -226,7 +235,7 @@ void SetContributionPartsForTesting(int parts, bool partsApartFail) {
 int LastContributionPartsForTesting() { return g_lastPartsForTesting; }
 
 bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* to, bool inParts,
-                          ContributionSums* sums) {
+                          ContributionSums* sums, const ContributionCopyTicket* ticket) {
   sums->clear();
   LString path;
   const bool apart = store->GetPathForReaders(path);
@@ -247,14 +256,7 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
 
   // The table's rowids and the parts they fall into.
   int64_t first = 0, last = -1;
-  {
-    LSQLQuery range(store, kRowRange);
-    if (range.Failed()) return false;
-    if (range.nColumns && range.GetType(0) != kSQLiteNull) {
-      first = range.GetInt64(0, 0);
-      last = range.GetInt64(1, 0);
-    }
-  }
+  if (!ReadContributionRowRange(store, &first, &last)) return false;
   // Rowids may lie anywhere from -2^63 to 2^63-1: the span and the edges
   // are worked out in 128 bits, and each part names its last rowid, so no
   // sum passes the ends of a 64-bit rowid.
@@ -269,9 +271,32 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
                         : std::clamp<Wide>(span / kRowsPerPart, 1, std::min(kMostParts, cores));
     count = std::min(count, span);
   }
+  // The rows kept in memory, when they stand for this snapshot.
+  std::vector<Part> parts;
+  if (ticket && apart && period.decidable) {
+    Part& whole = parts.emplace_back();
+    std::vector<ContributionSplit> met;
+    switch (ReadFromContributionCopy(store, path.c_str(), *ticket, from, to, period.firstDay, period.lastDay,
+                                     &whole.sums, &met)) {
+      case ContributionCopyRead::kFailed:
+        return false;
+      case ContributionCopyRead::kRead:
+        whole.read = true;
+        whole.splits.reserve(met.size());
+        for (const ContributionSplit& split : met)
+          whole.splits.emplace_back(split.transaction, SplitOwner{split.account, split.deposit});
+        count = 1;
+        break;
+      case ContributionCopyRead::kNotUsed:
+        parts.clear();
+        break;
+    }
+  }
+  NoteReadFromCopyForTesting(!parts.empty());
   g_lastPartsForTesting = static_cast<int>(count);
-  std::vector<Part> parts(static_cast<size_t>(count));
-  for (Wide i = 0; i < count; ++i) {
+  const bool fromCopy = !parts.empty();
+  if (!fromCopy) parts.resize(static_cast<size_t>(count));
+  for (Wide i = 0; i < count && !fromCopy; ++i) {
     Part& part = parts[static_cast<size_t>(i)];
     part.first = static_cast<int64_t>(first + span * i / count);
     part.last = static_cast<int64_t>(first + span * (i + 1) / count - 1);
@@ -291,7 +316,9 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
     for (; q.nColumns; q.Next()) lines.push_back({q.GetInt64(0, 0), q.GetInt64(1, 0), q.GetInt64(2, 0)});
     linesRead = !q.Failed();
   };
-  if (parts.size() == 1) {
+  if (fromCopy) {
+    // Read already.
+  } else if (parts.size() == 1) {
     ReadPart(store, period, &parts[0]);
   } else {
     // Every part on a thread of its own, over a connection of its own

@@ -23,6 +23,8 @@
 
 namespace report_building {
 
+struct ContributionCopyTicket;
+
 // The indent of a report's item rows under their heading.
 constexpr int kIndentItem = 5;
 
@@ -99,8 +101,17 @@ using ContributionSums = std::unordered_map<ContributionKey, ContributionSum, Co
 // read only when the connection has a file other connections can read
 // (LAppSQLDatabase::GetPathForReaders); otherwise, and for a short table,
 // in one pass on the caller's connection.
+//
+// With a ticket of the book's copy of its rows (LContributionCopy.h) taken
+// on the main thread, the rows are summed from the copy instead when it is
+// ready and stands for the snapshot the connection reads (and the
+// connection's file can be read by others, as for the parts).
 bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* to, bool inParts,
-                          ContributionSums* sums);
+                          ContributionSums* sums, const ContributionCopyTicket* ticket = nullptr);
+
+// The Transactions table's first and last rowid (0 and -1 when it is
+// empty); false when the statement fails.
+bool ReadContributionRowRange(LAppSQLDatabase* store, int64_t* first, int64_t* last);
 
 // Tests only: read in `parts` parts (1: one pass) whatever the table's
 // length, 0 going back to the program's own choice; with partsApartFail

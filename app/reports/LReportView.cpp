@@ -2,6 +2,8 @@
 // list of the report's rows, the layout, the drill-down and the CSV file.
 #include "app/reports/LReportView.h"
 
+#include "app/reports/LContributionCopy.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -443,6 +445,9 @@ void LReportViewWindow::TakeReadFigures() {
       FreeReportRows(pReport->lstRows);
       bRowsWhole = pReport->GenerateRowsFrom(*figures);
       bRowsBuilt = true;
+      // The category report's copy of its rows, when this reading found it
+      // of another state, is built again for the next report.
+      report_building::BuildContributionCopyAhead(pReport->pProfile->pStore);
       break;
     case LReportReader::kFailed:
       // Read again here; a book that cannot be read here either makes a

@@ -15,6 +15,7 @@
 #include "app/online/LRetrieveCommand.h"
 #include "app/online/LRetrieveTransactions.h"
 #include "app/planning/LSchedulePosting.h"
+#include "app/reports/LContributionCopy.h"
 #include "app/reports/LReportReader.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LProductCommands.h"
@@ -117,6 +118,7 @@ MainDialog::~MainDialog() {
   if (profile.pStore) profile.pStore->fnWriteCommitting = nullptr;
   if (hView) Destroy();
   CloseKeptReportConnection();
+  report_building::ForgetContributionCopies();
   balances.Closing();
 }
 
@@ -191,6 +193,9 @@ void MainDialog::RunHeldStartWrites() {
     RefreshAccountsPanel();
     UpdateLastReconciledText();
   }
+  // The start's writes are done: the category report's rows are read
+  // ahead in the background (a protected book's after its login).
+  if (hView && !timers.bLoginPending) report_building::BuildContributionCopyAhead(profile.pStore);
 }
 
 void MainDialog::ShowErrorMessage(const char* text) {
@@ -336,6 +341,8 @@ LMainTimersHooks MainDialog::TimersHooks() {
     RefreshTransactionList();
     RefreshAccountsPanel();
     UpdateLastReconciledText();
+    // The category report's rows, read ahead in the background.
+    report_building::BuildContributionCopyAhead(profile.pStore);
   };
   hooks.fnAccountsSetUp = [this] {
     RefreshAfterDataChange(kRefreshSelector | kRefreshBalances | kRefreshPanel | kRefreshReconciled);
@@ -420,6 +427,9 @@ void MainDialog::ShowFirstData() {
   UpdateLastReconciledText();
   stampOfFirstData = profile.pStore->ChangeStamp();
   timers.ScheduleFirstRunOrHints();
+  // A book opened after its check: the category report's rows are read
+  // ahead in the background now (else once the start's writes are done).
+  if (!bStartWritesHeld) report_building::BuildContributionCopyAhead(profile.pStore);
 }
 
 void MainDialog::WatchBookWrites() {
@@ -439,6 +449,7 @@ void MainDialog::FollowBookWrites() {
   stampFollowed = now;
   // Reads only: a write here would come back as another commit.
   RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
+  report_building::BuildContributionCopyAhead(profile.pStore);
 }
 
 void MainDialog::RecalculateAccountBalances() {

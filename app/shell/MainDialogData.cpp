@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/kit/LQuestionPrompt.h"
+#include "app/reports/LContributionCopy.h"
 #include "app/reports/LReportReader.h"
 #include "app/shell/LBackupDialog.h"
 #include "datastore/LBackup.h"
@@ -58,6 +59,7 @@ void MainDialog::OnRestoreData() {
   char name[kShortTextSize];
   CopyStringBounded(name, profile.szDatabaseName, sizeof name);
   CloseKeptReportConnection();
+  report_building::ForgetContributionCopies();
   balances.Closing();
   profile.CloseDatabase();
   // The panel opens where the backups go.

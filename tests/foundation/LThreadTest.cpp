@@ -5,11 +5,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <thread>
@@ -151,6 +155,32 @@ TEST(LThreadOwner, RecordsThreadIdAndRemembersRealTimePriority) {
   }
   w.StopAndWait();
   EXPECT_EQ(GetThreadPriority(pthread_self()), 0);
+}
+
+// A worker started at the background priority runs at nice 19 from its
+// start, under the ordinary policy (never one that may starve it while it
+// holds a lock); the starting thread keeps its own nice value.
+TEST(LThreadOwner, RunsABackgroundWorkerAtNiceNineteen) {
+  std::atomic<int> niceSeen{-100};
+  FunctionWorker w([&niceSeen](FunctionWorker& self) {
+    errno = 0;
+    niceSeen = getpriority(PRIO_PROCESS, 0);
+    self.WaitForever();
+  });
+  const int before = getpriority(PRIO_PROCESS, 0);
+  w.Start(kBackgroundPriority);
+  w.AwaitEntered();
+  {
+    LAutoLock guard(w.lock);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(w.nPort)), 19);
+    int policy = -1;
+    sched_param param{};
+    ASSERT_EQ(pthread_getschedparam(w.thread, &policy, &param), 0);
+    EXPECT_EQ(policy, SCHED_OTHER);
+  }
+  w.StopAndWait();
+  EXPECT_EQ(niceSeen.load(), 19);
+  EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);
 }
 
 namespace {

@@ -8,9 +8,13 @@
 #include <QLineEdit>
 #include <cstdlib>
 #include <ctime>
+#include <chrono>
 #include <set>
+#include <thread>
 #include <vector>
 
+#include "app/reports/LCategoryReport.h"
+#include "app/reports/LContributionCopy.h"
 #include "app/shell/LAccountDialog.h"
 #include "app/transactions/LTransactionDialog.h"
 #include "app/kit/LKeyBindingTables.h"
@@ -208,6 +212,35 @@ bool AddPaymentOfToday(MainDialog* main) {
   const int category = std::stoi(Sql("SELECT MIN(ID) FROM Categories WHERE ID > 0;"));
   return LTransactionsTable(main->profile.pStore)
       .InsertTransaction(key, {.nAccount = 1, .nAmount = -100, .nCategory = category, .szDate = today});
+}
+
+// The main window's start reads the category report's rows ahead, in the
+// background, with no report asked for: the first report of the session is
+// summed from them.
+TEST_F(DataCommands, TheStartReadsTheCategoryReportsRowsAhead) {
+  ASSERT_TRUE(AddPaymentOfToday(main.get()));
+  main->Destroy();
+  main.reset();
+  report_building::SetContributionCopyAhead(true);
+  main = std::make_unique<MainDialog>();
+  main->CreateAndShow();
+  for (int i = 0; i < 12000 && report_building::IsContributionCopyBuildingForTesting(); ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  report_building::SetContributionCopyAhead(false);
+  ASSERT_FALSE(report_building::IsContributionCopyBuildingForTesting());
+  EXPECT_EQ(report_building::LastContributionCopyBuildForTesting(), report_building::ContributionCopyBuild::kBuilt);
+  EXPECT_NE(report_building::TakeContributionCopyTicket(main->profile.pStore).copy, nullptr);
+
+  report_building::NoteReadFromCopyForTesting(false);
+  LReportPeriod period;
+  ParseDateTime(&period.tStart, "2000-01-01", "00:00:00");
+  period.tEnd = std::time(nullptr) + 86400;
+  LCategoryReport report(&main->profile, &period);
+  ASSERT_TRUE(report.GenerateRows());
+  EXPECT_TRUE(report_building::LastReadFromCopyForTesting());
+  EXPECT_EQ(report.nCount, 1);
 }
 
 // Command-Q in a list or report window quits the program as it does in the
