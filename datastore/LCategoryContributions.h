@@ -19,6 +19,7 @@
 #pragma once
 
 #include "datastore/LCategoriesTable.h"
+#include "datastore/LSQLDatabase.h"
 
 // A flag column as the record readers read it: NULL and empty are 0.
 #define PW_CONTRIBUTION_FLAG(column) "IFNULL(CAST(" column " AS INTEGER), 0)"
@@ -94,6 +95,24 @@ inline constexpr const char* kContributionCandidates =
     "SELECT t.Account, t.Category, t.TransactionType, t.Amount, t.SplitTransaction, t.TransactionDate, t.Void, "
     "t.ReferencedAccount, t.ID, t.rowid FROM Transactions t NOT INDEXED WHERE t.Deleted = 0 AND "
     "t.rowid BETWEEN %lld AND %lld";
+
+// The columns of kContributionCandidates, in their order.
+namespace contribution_candidate {
+enum Column { kAccount, kCategory, kType, kAmount, kSplit, kDate, kVoid, kTransfer, kId, kRowid };
+}  // namespace contribution_candidate
+
+// Whether a stored value of a column the statements read as a number
+// (IFNULL(CAST(x AS INTEGER), 0), the category key, TransactionType = 0)
+// reads plainly: an integer or NULL. Any other value only SQL reads
+// exactly.
+inline bool ReadsPlainly(const LSQLValue& value) { return value.nType == kSQLiteInteger || value.nType == kSQLiteNull; }
+
+// A column of a candidate row, of the values read from it by GetValues, as
+// LSQLQuery::GetInt64 reads it (an integer as it is, any other value from
+// its text).
+inline int64_t CandidateInt64(LSQLQuery& rows, const LSQLValue* values, contribution_candidate::Column column) {
+  return values[column].nType == kSQLiteInteger ? values[column].nInteger : rows.GetInt64(column, 0);
+}
 
 // The table's first and last rowid: two statements, each found at one end
 // of the table (MIN and MAX in one aggregate read the whole table).

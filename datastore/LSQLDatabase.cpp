@@ -253,6 +253,12 @@ bool LAppSQLDatabase::ReadFileState(FileState* state) {
   return true;
 }
 
+LSQLReadTransaction::~LSQLReadTransaction() {
+  if (bBegun) pStore->Exec("COMMIT");
+}
+
+bool LSQLReadTransaction::Begin() { return bBegun = pStore->Exec("BEGIN"); }
+
 bool LAppSQLDatabase::GetPathForReaders(LString& path) {
   if (!hDb || !sqlite3_get_autocommit(hDb)) return false;
   const char* file = sqlite3_db_filename(hDb, "main");

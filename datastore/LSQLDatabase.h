@@ -442,6 +442,25 @@ class LSQLWriteTransaction {
   bool bNested = false;
 };
 
+// A read transaction, begun by Begin: from its first read until it goes
+// out of scope the connection holds the file's shared lock, so that all its
+// reads see one committed state of the file (no commit of another
+// connection comes between them). Outside another transaction only.
+class LSQLReadTransaction {
+ public:
+  explicit LSQLReadTransaction(LAppSQLDatabase* store) : pStore(store) {}
+  ~LSQLReadTransaction();
+  LSQLReadTransaction(const LSQLReadTransaction&) = delete;
+  LSQLReadTransaction& operator=(const LSQLReadTransaction&) = delete;
+
+  // False when the transaction could not be begun.
+  bool Begin();
+
+ private:
+  LAppSQLDatabase* pStore;  // not owned
+  bool bBegun = false;
+};
+
 // While it lives, the connection reads its file through its page cache
 // (as large as PRAGMA cache_size lets it grow) and not through its map of
 // the file. A job that reads most of a long book once, such as the write of

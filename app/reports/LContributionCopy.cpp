@@ -52,7 +52,7 @@ constexpr uint8_t kKindMask = 3;
 constexpr uint8_t kDepositBit = 4;  // a deposit (TransactionType 0)
 
 // The columns of kContributionCandidates.
-enum Candidate { kAccount, kCategory, kType, kAmount, kSplitFlag, kDate, kVoid, kTransfer, kId, kRowid };
+namespace column = contribution_candidate;
 
 struct AccountCategory {
   int64_t account;
@@ -103,41 +103,35 @@ bool DateNumber(std::string_view text, int32_t* number) {
   return true;
 }
 
-// As the pass over the table reads a column of a number: an integer or
-// NULL read plainly, any other value only SQL reads exactly.
-bool Plain(const LSQLValue& value) { return value.nType == kSQLiteInteger || value.nType == kSQLiteNull; }
-
 // The current candidate row of `rows` (kContributionCandidates' columns)
 // into the slot: what the pass decides of it whatever the period.
 void Keep(LSQLQuery& rows, Rows* kept, size_t index) {
-  LSQLValue values[kId];
-  rows.GetValues(0, kId, values);
+  LSQLValue values[column::kId];
+  rows.GetValues(0, column::kId, values);
   uint8_t kind = kAbsent;
-  const LSQLValue& date = values[kDate];
+  const LSQLValue& date = values[column::kDate];
   int32_t day = 0;
   // A NULL date, a void row or a transfer never counts; a row whose values
   // the pass reads plainly counts by them; any other is read by SQL.
-  if (date.nType == kSQLiteNull || values[kVoid].nInteger != 0 || values[kTransfer].nInteger != 0) {
+  if (date.nType == kSQLiteNull || values[column::kVoid].nInteger != 0 || values[column::kTransfer].nInteger != 0) {
     kind = kAbsent;
-  } else if (date.nType != kSQLiteText || !DateNumber(date.text, &day) || !Plain(values[kVoid]) ||
-             !Plain(values[kTransfer]) || !Plain(values[kCategory]) || !Plain(values[kType]) ||
-             !Plain(values[kSplitFlag])) {
+  } else if (date.nType != kSQLiteText || !DateNumber(date.text, &day) || !ReadsPlainly(values[column::kVoid]) ||
+             !ReadsPlainly(values[column::kTransfer]) || !ReadsPlainly(values[column::kCategory]) ||
+             !ReadsPlainly(values[column::kType]) || !ReadsPlainly(values[column::kSplit])) {
     kind = kByStatement;
-  } else if (values[kAccount].nType != kSQLiteNull) {
-    const int64_t account =
-        values[kAccount].nType == kSQLiteInteger ? values[kAccount].nInteger : rows.GetInt64(kAccount, 0);
-    const bool deposit = values[kType].nType == kSQLiteInteger && values[kType].nInteger == 0;
-    if (values[kSplitFlag].nInteger != 0) {
-      if (rows.GetType(kId) != kSQLiteNull) {
+  } else if (values[column::kAccount].nType != kSQLiteNull) {
+    const int64_t account = CandidateInt64(rows, values, column::kAccount);
+    const bool deposit = values[column::kType].nType == kSQLiteInteger && values[column::kType].nInteger == 0;
+    if (values[column::kSplit].nInteger != 0) {
+      if (rows.GetType(column::kId) != kSQLiteNull) {
         kind = kSplit | (deposit ? kDepositBit : 0);
-        kept->value[index] = rows.GetInt64(kId, 0);
+        kept->value[index] = rows.GetInt64(column::kId, 0);
         kept->key[index] = kept->KeyOf({account, 0});
       }
     } else {
       kind = kPlain | (deposit ? kDepositBit : 0);
-      kept->value[index] =
-          values[kAmount].nType == kSQLiteInteger ? values[kAmount].nInteger : rows.GetInt64(kAmount, 0);
-      kept->key[index] = kept->KeyOf({account, std::max<int64_t>(values[kCategory].nInteger, 0)});
+      kept->value[index] = CandidateInt64(rows, values, column::kAmount);
+      kept->key[index] = kept->KeyOf({account, std::max<int64_t>(values[column::kCategory].nInteger, 0)});
     }
   }
   kept->kind[index] = kind;
@@ -187,7 +181,7 @@ bool BuildRange(LAppSQLDatabase* store, int64_t from, int64_t to, Rows* rows, in
   LSQLQuery candidates(
       store, StringPrintf(kContributionCandidates, static_cast<long long>(from), static_cast<long long>(to)).c_str());
   for (; candidates.nColumns; candidates.Next()) {
-    const int64_t rowid = candidates.GetInt64(kRowid, 0);
+    const int64_t rowid = candidates.GetInt64(column::kRowid, 0);
     ++*live;
     const auto offset = static_cast<uint64_t>(rowid) - static_cast<uint64_t>(rows->first);
     if (offset > static_cast<uint64_t>(kMostSpanPerRow * *live + kSpanSlack)) {
@@ -206,21 +200,6 @@ bool BuildRange(LAppSQLDatabase* store, int64_t from, int64_t to, Rows* rows, in
   return !candidates.Failed();
 }
 
-// A read transaction of its own, ended when the object goes.
-class RangeTransaction {
- public:
-  explicit RangeTransaction(LAppSQLDatabase* store) : pStore(store) { bBegun = pStore->Exec("BEGIN"); }
-  ~RangeTransaction() {
-    if (bBegun) pStore->Exec("COMMIT");
-  }
-  RangeTransaction(const RangeTransaction&) = delete;
-  RangeTransaction& operator=(const RangeTransaction&) = delete;
-  bool bBegun = false;
-
- private:
-  LAppSQLDatabase* pStore;  // not owned
-};
-
 // Builds the copy of the file `path` as `store` reads it, for the book's
 // generation `generation`, and gives it to the registry. `stop`, when
 // given, ends the build between ranges.
@@ -234,8 +213,9 @@ ContributionCopyBuild BuildInto(LAppSQLDatabase* store, const std::string& path,
   bool sparse = false;
   // The first range's transaction also reads the rowids and the state.
   {
-    RangeTransaction transaction(store);
-    if (!transaction.bBegun || !ReadContributionRowRange(store, &first, &last) || !store->ReadFileState(&result->state))
+    LSQLReadTransaction transaction(store);
+    if (!transaction.Begin() || !ReadContributionRowRange(store, &first, &last) ||
+        !store->ReadFileState(&result->state))
       return ContributionCopyBuild::kFailed;
     {
       std::lock_guard<std::mutex> guard(kept.lock);
@@ -267,9 +247,9 @@ ContributionCopyBuild BuildInto(LAppSQLDatabase* store, const std::string& path,
       if (hook) hook(stop);
     }
     if (stop && stop->IsStopRequested()) return ContributionCopyBuild::kFailed;
-    RangeTransaction transaction(store);
+    LSQLReadTransaction transaction(store);
     LAppSQLDatabase::FileState now;
-    if (!transaction.bBegun) return ContributionCopyBuild::kFailed;
+    if (!transaction.Begin()) return ContributionCopyBuild::kFailed;
     const int64_t liveBefore = live;
     const bool read = BuildRange(store, from, to, &rows, &live, &sparse);
     if (!store->ReadFileState(&now)) return ContributionCopyBuild::kFailed;

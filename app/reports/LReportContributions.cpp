@@ -118,18 +118,7 @@ ContributingRow ReadRow(Statement& rows) {
 
 // The columns of kContributionCandidates; those before kId are read from
 // every row, the key and rowid only from a row that needs them.
-enum Candidate { kAccount, kCategory, kType, kAmount, kSplit, kDate, kVoid, kTransfer, kId, kRowid };
-
-// A column the statements read as a number (IFNULL(CAST(x AS INTEGER), 0),
-// the category key, TransactionType = 0): whether it holds an integer or
-// NULL, which read plainly; any other value only SQL reads exactly.
-bool Plain(const LSQLValue& value) { return value.nType == kSQLiteInteger || value.nType == kSQLiteNull; }
-
-// A column of those read from every row as LSQLQuery::GetInt64 reads it
-// (an integer as it is, any other value from its text).
-int64_t Int64(LSQLQuery& rows, const LSQLValue* values, Candidate column) {
-  return values[column].nType == kSQLiteInteger ? values[column].nInteger : rows.GetInt64(column, 0);
-}
+using namespace contribution_candidate;  // NOLINT(google-build-using-namespace)
 
 // Reads the part's rows through the connection, each row decided as
 // kContributingRows decides it: the stored values read plainly, and a row
@@ -158,13 +147,13 @@ void ReadPart(LAppSQLDatabase* store, const PeriodBounds& period, Part* part) {
     if (date.nType == kSQLiteNull) continue;
     if (date.nType == kSQLiteText && (date.text < period.firstDay || date.text > period.lastDay)) continue;
     if (values[kVoid].nInteger != 0 || values[kTransfer].nInteger != 0) continue;
-    if (date.nType == kSQLiteText && Plain(values[kVoid]) && Plain(values[kTransfer]) && Plain(values[kCategory]) &&
-        Plain(values[kType]) && Plain(values[kSplit])) {
+    if (date.nType == kSQLiteText && ReadsPlainly(values[kVoid]) && ReadsPlainly(values[kTransfer]) &&
+        ReadsPlainly(values[kCategory]) && ReadsPlainly(values[kType]) && ReadsPlainly(values[kSplit])) {
       Count(part, {.hasAccount = values[kAccount].nType != kSQLiteNull,
-                   .account = Int64(rows, values, kAccount),
+                   .account = CandidateInt64(rows, values, kAccount),
                    .category = std::max<int64_t>(values[kCategory].nInteger, 0),
                    .deposit = values[kType].nType == kSQLiteInteger && values[kType].nInteger == 0,
-                   .amount = Int64(rows, values, kAmount),
+                   .amount = CandidateInt64(rows, values, kAmount),
                    .split = values[kSplit].nInteger != 0,
                    .hasId = values[kSplit].nInteger != 0 && rows.GetType(kId) != kSQLiteNull,
                    .id = values[kSplit].nInteger != 0 ? rows.GetInt64(kId, 0) : 0});
@@ -196,23 +185,6 @@ void ReadPartApart(const char* path, LTaskContext* stop, const PeriodBounds& per
   store.StopStatementsWhen(nullptr);
 }
 
-// Holds the connection's read lock from the first read after Begin until
-// the end: a read transaction.
-class ReadTransaction {
- public:
-  explicit ReadTransaction(LAppSQLDatabase* store) : pStore(store) {}
-  ~ReadTransaction() {
-    if (bBegun) pStore->Exec("COMMIT");
-  }
-  ReadTransaction(const ReadTransaction&) = delete;
-  ReadTransaction& operator=(const ReadTransaction&) = delete;
-  bool Begin() { return bBegun = pStore->Exec("BEGIN"); }
-
- private:
-  LAppSQLDatabase* pStore;  // not owned
-  bool bBegun = false;
-};
-
 }  // namespace
 
 bool ReadContributionRowRange(LAppSQLDatabase* store, int64_t* first, int64_t* last) {
@@ -239,7 +211,7 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
   sums->clear();
   LString path;
   const bool apart = store->GetPathForReaders(path);
-  ReadTransaction transaction(store);
+  LSQLReadTransaction transaction(store);
   if (apart && !transaction.Begin()) return false;
 
   // The period's dates as SQL compares a stored date with them.
