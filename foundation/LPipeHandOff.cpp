@@ -6,8 +6,6 @@
 
 #include <atomic>
 
-extern "C" void __tsan_acquire(void* addr);
-extern "C" void __tsan_release(void* addr);
 extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
 

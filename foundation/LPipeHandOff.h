@@ -12,13 +12,7 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_THREAD__)
-#define PW_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PW_THREAD_SANITIZER 1
-#endif
-#endif
+#include "platform/PlatformThreadSanitizer.h"
 
 #if defined(PW_THREAD_SANITIZER)
 // A pipe made for signals: its two ends (read, write) hand off as one.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/PlatformThread.h"
+#include "platform/PlatformThreadSanitizer.h"
 
 void PlatformEnsureApplication() {
   if (QCoreApplication::instance()) return;
@@ -34,10 +35,57 @@ bool PlatformIsMainThread() {
   return PlatformCurrentThreadId() == ::getpid();
 }
 
+#if defined(PW_THREAD_SANITIZER)
+namespace {
+
+// Every post releases this address and every posted call acquires it, as
+// Qt's lock over the queue of posted events orders a post before the call
+// it delivers.
+char gPostedCalls;
+
+// A posted call that tells ThreadSanitizer how Qt hands it over. Qt moves
+// the call into a block it allocates on the posting thread and runs it on
+// the main thread, ordering the two through its own locks and reference
+// counts, which the sanitizer does not see (Qt is not built with it). So
+// the last move into Qt's block releases the posting thread's work (the
+// block and the call's captures included), the call acquires it before
+// reading anything, and whichever thread destroys the call afterwards
+// acquires what the call did.
+class LPostedCall {
+ public:
+  explicit LPostedCall(std::function<void()> fn) : fn_(std::make_unique<std::function<void()>>(std::move(fn))) {}
+  LPostedCall(LPostedCall&& other) noexcept : fn_(std::move(other.fn_)) { __tsan_release(&gPostedCalls); }
+  LPostedCall(const LPostedCall&) = delete;
+  LPostedCall& operator=(const LPostedCall&) = delete;
+  LPostedCall& operator=(LPostedCall&&) = delete;
+  ~LPostedCall() {
+    __tsan_acquire(&gPostedCalls);
+    if (fn_) __tsan_acquire(fn_.get());
+  }
+
+  void operator()() {
+    __tsan_acquire(&gPostedCalls);
+    (*fn_)();
+    __tsan_release(fn_.get());
+  }
+
+ private:
+  // On the heap, so that its address, which the call releases when it is
+  // done, stays the same while Qt moves the call.
+  std::unique_ptr<std::function<void()>> fn_;
+};
+
+}  // namespace
+#endif
+
 bool PlatformPostToMainThread(std::function<void()> fn) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || !fn) return false;
+#if defined(PW_THREAD_SANITIZER)
+  return QMetaObject::invokeMethod(app, LPostedCall(std::move(fn)), Qt::QueuedConnection);
+#else
   return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+#endif
 }
 
 void PlatformDispatchPendingEvents() {
