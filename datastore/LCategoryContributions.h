@@ -18,6 +18,9 @@
 // own, in app/reports/LReportContributions.h).
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "datastore/LCategoriesTable.h"
 #include "datastore/LSQLDatabase.h"
 
@@ -112,6 +115,66 @@ inline bool ReadsPlainly(const LSQLValue& value) { return value.nType == kSQLite
 // its text).
 inline int64_t CandidateInt64(LSQLQuery& rows, const LSQLValue* values, contribution_candidate::Column column) {
   return values[column].nType == kSQLiteInteger ? values[column].nInteger : rows.GetInt64(column, 0);
+}
+
+// One row as kContributingRows gives it.
+struct ContributingRow {
+  bool hasAccount;  // the account is not NULL (a NULL one joins no account)
+  int64_t account;
+  int64_t category;  // the category key
+  bool deposit;
+  int64_t amount;
+  bool split;
+  bool hasId;  // the transaction's key is not NULL (a split transaction's lines refer to it)
+  int64_t id;
+};
+
+// The current row of a statement of kContributingRows' columns (an
+// LSQLQuery or an LSQLStatement).
+template <typename Statement>
+ContributingRow ReadContributingRow(Statement& rows) {
+  return {.hasAccount = rows.GetType(0) != kSQLiteNull,
+          .account = rows.GetInt64(0, 0),
+          .category = rows.GetInt64(1, 0),
+          .deposit = rows.GetInt64(2, 0) != 0,
+          .amount = rows.GetInt64(3, 0),
+          .split = rows.GetInt64(4, 0) != 0,
+          .hasId = rows.GetType(5) != kSQLiteNull,
+          .id = rows.GetInt64(5, 0)};
+}
+
+// Of a candidate row, by its values before kId (read by GetValues): whether
+// it never counts, whatever the period: a NULL date, a void row or a
+// transfer.
+inline bool CandidateNeverCounts(const LSQLValue* values) {
+  namespace column = contribution_candidate;
+  return values[column::kDate].nType == kSQLiteNull || values[column::kVoid].nInteger != 0 ||
+         values[column::kTransfer].nInteger != 0;
+}
+
+// Whether a candidate row that may count is decided from its stored values
+// as kContributingRows decides it: a text date and every column read as a
+// number read plainly. Any other row only kContributingRowAt reads exactly.
+inline bool CandidateDecidedPlainly(const LSQLValue* values) {
+  namespace column = contribution_candidate;
+  return values[column::kDate].nType == kSQLiteText && ReadsPlainly(values[column::kVoid]) &&
+         ReadsPlainly(values[column::kTransfer]) && ReadsPlainly(values[column::kCategory]) &&
+         ReadsPlainly(values[column::kType]) && ReadsPlainly(values[column::kSplit]);
+}
+
+// A candidate row decided plainly (CandidateDecidedPlainly), as
+// kContributingRows gives it.
+inline ContributingRow PlainContributingRow(LSQLQuery& rows, const LSQLValue* values) {
+  namespace column = contribution_candidate;
+  const bool split = values[column::kSplit].nInteger != 0;
+  return {.hasAccount = values[column::kAccount].nType != kSQLiteNull,
+          .account = CandidateInt64(rows, values, column::kAccount),
+          .category = std::max<int64_t>(values[column::kCategory].nInteger, 0),
+          .deposit = values[column::kType].nType == kSQLiteInteger && values[column::kType].nInteger == 0,
+          .amount = CandidateInt64(rows, values, column::kAmount),
+          .split = split,
+          .hasId = split && rows.GetType(column::kId) != kSQLiteNull,
+          .id = split ? rows.GetInt64(column::kId, 0) : 0};
 }
 
 // The table's first and last rowid: two statements, each found at one end

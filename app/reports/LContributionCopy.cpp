@@ -109,29 +109,23 @@ void Keep(LSQLQuery& rows, Rows* kept, size_t index) {
   LSQLValue values[column::kId];
   rows.GetValues(0, column::kId, values);
   uint8_t kind = kAbsent;
-  const LSQLValue& date = values[column::kDate];
   int32_t day = 0;
-  // A NULL date, a void row or a transfer never counts; a row whose values
-  // the pass reads plainly counts by them; any other is read by SQL.
-  if (date.nType == kSQLiteNull || values[column::kVoid].nInteger != 0 || values[column::kTransfer].nInteger != 0) {
+  // A row that never counts is absent; one the pass decides by its values
+  // is kept as they decide it; any other is read by SQL at each report.
+  if (CandidateNeverCounts(values)) {
     kind = kAbsent;
-  } else if (date.nType != kSQLiteText || !DateNumber(date.text, &day) || !ReadsPlainly(values[column::kVoid]) ||
-             !ReadsPlainly(values[column::kTransfer]) || !ReadsPlainly(values[column::kCategory]) ||
-             !ReadsPlainly(values[column::kType]) || !ReadsPlainly(values[column::kSplit])) {
+  } else if (!CandidateDecidedPlainly(values) || !DateNumber(values[column::kDate].text, &day)) {
     kind = kByStatement;
-  } else if (values[column::kAccount].nType != kSQLiteNull) {
-    const int64_t account = CandidateInt64(rows, values, column::kAccount);
-    const bool deposit = values[column::kType].nType == kSQLiteInteger && values[column::kType].nInteger == 0;
-    if (values[column::kSplit].nInteger != 0) {
-      if (rows.GetType(column::kId) != kSQLiteNull) {
-        kind = kSplit | (deposit ? kDepositBit : 0);
-        kept->value[index] = rows.GetInt64(column::kId, 0);
-        kept->key[index] = kept->KeyOf({account, 0});
-      }
-    } else {
-      kind = kPlain | (deposit ? kDepositBit : 0);
-      kept->value[index] = CandidateInt64(rows, values, column::kAmount);
-      kept->key[index] = kept->KeyOf({account, std::max<int64_t>(values[column::kCategory].nInteger, 0)});
+  } else if (const ContributingRow row = PlainContributingRow(rows, values); row.hasAccount) {
+    const uint8_t deposit = row.deposit ? kDepositBit : 0;
+    if (!row.split) {
+      kind = kPlain | deposit;
+      kept->value[index] = row.amount;
+      kept->key[index] = kept->KeyOf({row.account, row.category});
+    } else if (row.hasId) {
+      kind = kSplit | deposit;
+      kept->value[index] = row.id;
+      kept->key[index] = kept->KeyOf({row.account, 0});
     }
   }
   kept->kind[index] = kind;
@@ -397,17 +391,12 @@ ContributionCopyRead ReadFromContributionCopy(LAppSQLDatabase* store, std::strin
         byStatement->Reset();
         byStatement->BindInt64(1, rows.first + static_cast<int64_t>(i));
         while (byStatement->Step()) {
-          // As kContributingRows gives it: account, category key, deposit,
-          // amount, split, the transaction's key.
-          if (byStatement->GetType(0) == kSQLiteNull) continue;
-          const int64_t account = byStatement->GetInt64(0, 0);
-          const bool deposit = byStatement->GetInt64(2, 0) != 0;
-          if (byStatement->GetInt64(4, 0) != 0) {
-            if (byStatement->GetType(5) != kSQLiteNull)
-              splits->push_back({byStatement->GetInt64(5, 0), account, deposit});
-          } else {
-            add(keyOf({account, byStatement->GetInt64(1, 0)}), deposit, byStatement->GetInt64(3, 0));
-          }
+          const ContributingRow row = ReadContributingRow(*byStatement);
+          if (!row.hasAccount) continue;
+          if (!row.split)
+            add(keyOf({row.account, row.category}), row.deposit, row.amount);
+          else if (row.hasId)
+            splits->push_back({row.id, row.account, row.deposit});
         }
         if (byStatement->Failed()) return ContributionCopyRead::kFailed;
       }

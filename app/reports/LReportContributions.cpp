@@ -6,8 +6,6 @@
 // datastore/LCategoryContributions.h.
 #include "app/reports/LReportContributions.h"
 
-#include "app/reports/LContributionCopy.h"
-
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -17,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/reports/LContributionCopy.h"
 #include "datastore/LCategoryContributions.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LThread.h"
@@ -79,18 +78,6 @@ struct PeriodBounds {
   bool decidable = false;
 };
 
-// One row as kContributingRows gives it.
-struct ContributingRow {
-  bool hasAccount;  // the account is not NULL (a NULL one joins no account)
-  int64_t account;
-  int64_t category;  // the category key
-  bool deposit;
-  int64_t amount;
-  bool split;
-  bool hasId;  // the transaction's key is not NULL (a split transaction's lines refer to it)
-  int64_t id;
-};
-
 // Counts the row into the part: its amount, or, for a split transaction,
 // its key, whose lines count later.
 void Count(Part* part, const ContributingRow& row) {
@@ -100,20 +87,6 @@ void Count(Part* part, const ContributingRow& row) {
   } else {
     Add(part->sums, ContributionKey{row.account, row.category, row.deposit}, row.amount);
   }
-}
-
-// The current row of a statement of kContributingRows' columns (an
-// LSQLQuery or an LSQLStatement).
-template <typename Statement>
-ContributingRow ReadRow(Statement& rows) {
-  return {.hasAccount = rows.GetType(0) != kSQLiteNull,
-          .account = rows.GetInt64(0, 0),
-          .category = rows.GetInt64(1, 0),
-          .deposit = rows.GetInt64(2, 0) != 0,
-          .amount = rows.GetInt64(3, 0),
-          .split = rows.GetInt64(4, 0) != 0,
-          .hasId = rows.GetType(5) != kSQLiteNull,
-          .id = rows.GetInt64(5, 0)};
 }
 
 // The columns of kContributionCandidates; those before kId are read from
@@ -131,7 +104,7 @@ void ReadPart(LAppSQLDatabase* store, const PeriodBounds& period, Part* part) {
   const auto first = static_cast<long long>(part->first), last = static_cast<long long>(part->last);
   if (!period.decidable) {
     LSQLQuery rows(store, StringPrintf(kContributingRows, period.from, period.to, first, last).c_str());
-    for (; rows.nColumns; rows.Next()) Count(part, ReadRow(rows));
+    for (; rows.nColumns; rows.Next()) Count(part, ReadContributingRow(rows));
     part->read = !rows.Failed();
     return;
   }
@@ -143,26 +116,17 @@ void ReadPart(LAppSQLDatabase* store, const PeriodBounds& period, Part* part) {
     // A term that is false (or NULL) leaves the row out whatever the others
     // hold; a row whose terms are all true or undecided and that has a
     // value only SQL reads is read by the statement.
+    if (CandidateNeverCounts(values)) continue;
     const LSQLValue& date = values[kDate];
-    if (date.nType == kSQLiteNull) continue;
     if (date.nType == kSQLiteText && (date.text < period.firstDay || date.text > period.lastDay)) continue;
-    if (values[kVoid].nInteger != 0 || values[kTransfer].nInteger != 0) continue;
-    if (date.nType == kSQLiteText && ReadsPlainly(values[kVoid]) && ReadsPlainly(values[kTransfer]) &&
-        ReadsPlainly(values[kCategory]) && ReadsPlainly(values[kType]) && ReadsPlainly(values[kSplit])) {
-      Count(part, {.hasAccount = values[kAccount].nType != kSQLiteNull,
-                   .account = CandidateInt64(rows, values, kAccount),
-                   .category = std::max<int64_t>(values[kCategory].nInteger, 0),
-                   .deposit = values[kType].nType == kSQLiteInteger && values[kType].nInteger == 0,
-                   .amount = CandidateInt64(rows, values, kAmount),
-                   .split = values[kSplit].nInteger != 0,
-                   .hasId = values[kSplit].nInteger != 0 && rows.GetType(kId) != kSQLiteNull,
-                   .id = values[kSplit].nInteger != 0 ? rows.GetInt64(kId, 0) : 0});
+    if (CandidateDecidedPlainly(values)) {
+      Count(part, PlainContributingRow(rows, values));
       continue;
     }
     if (!byStatement) byStatement.emplace(store, StringPrintf(kContributingRowAt, period.from, period.to).c_str());
     byStatement->Reset();
     byStatement->BindInt64(1, rows.GetInt64(kRowid, 0));
-    while (byStatement->Step()) Count(part, ReadRow(*byStatement));
+    while (byStatement->Step()) Count(part, ReadContributingRow(*byStatement));
     if (byStatement->Failed()) return;
   }
   part->read = !rows.Failed();
@@ -264,14 +228,16 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
         break;
     }
   }
-  NoteReadFromCopyForTesting(!parts.empty());
-  g_lastPartsForTesting = static_cast<int>(count);
   const bool fromCopy = !parts.empty();
-  if (!fromCopy) parts.resize(static_cast<size_t>(count));
-  for (Wide i = 0; i < count && !fromCopy; ++i) {
-    Part& part = parts[static_cast<size_t>(i)];
-    part.first = static_cast<int64_t>(first + span * i / count);
-    part.last = static_cast<int64_t>(first + span * (i + 1) / count - 1);
+  NoteReadFromCopyForTesting(fromCopy);
+  g_lastPartsForTesting = static_cast<int>(count);
+  if (!fromCopy) {
+    parts.resize(static_cast<size_t>(count));
+    for (Wide i = 0; i < count; ++i) {
+      Part& part = parts[static_cast<size_t>(i)];
+      part.first = static_cast<int64_t>(first + span * i / count);
+      part.last = static_cast<int64_t>(first + span * (i + 1) / count - 1);
+    }
   }
 
   // The live split lines: read here while the parts are read apart, or

@@ -2,8 +2,6 @@
 // list of the report's rows, the layout, the drill-down and the CSV file.
 #include "app/reports/LReportView.h"
 
-#include "app/reports/LContributionCopy.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LKeyBindingTables.h"
 #include "app/kit/LToolBarIcons.h"
+#include "app/reports/LContributionCopy.h"
 #include "app/reports/LReportChoices.h"
 #include "app/reports/LReportOutput.h"
 #include "app/settings/LEmailPrompts.h"
